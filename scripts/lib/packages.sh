@@ -1,0 +1,48 @@
+# Debian packages the project needs, and an idempotent installer for them.
+# Sourced by scripts/run and scripts/test.
+
+# To build and run the program: compiler, Qt, libcurl, gumbo, ICU, and the fonts the
+# window needs (Liberation Sans places U+0301 above its letter; Noto gives the Japanese
+# texts and the loudspeaker sign).
+BUILD_PACKAGES=(
+    cmake ninja-build g++ pkg-config ca-certificates
+    qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
+    libcurl4-openssl-dev libgumbo-dev libicu-dev
+    fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji xdg-utils
+)
+
+# Only for the tests: GoogleTest, Google Benchmark, the in-process HTTPS server, X11
+# tools for the end-to-end tests, and clang for the fuzz targets.
+TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
+    xvfb xauth x11-utils xdotool xclip imagemagick util-linux iproute2
+    clang libclang-rt-14-dev valgrind
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "error: installing packages needs root or sudo" >&2
+        return 1
+    fi
+}
+
+# Installs whichever of the named packages are missing, and says which.
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing missing packages: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}

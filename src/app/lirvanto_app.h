@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+#include "app/text_var.h"
+
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class QTimer;
+class QWidget;
+
+// The program's one window: it owns every widget and all mutable state. Its operations
+// are defined beside the concern they serve: app/ (window, lookup command, results log),
+// clipboard/ (monitor, paste, copy) and audio/ (pronunciation playback).
+class LirvantoApp : public QObject {
+    Q_OBJECT
+
+public:
+    explicit LirvantoApp(QWidget* root);
+    ~LirvantoApp() override;
+
+    // --- window (app/) ---
+    void _set_colored(const std::u32string& plain, std::optional<int> accent_index);
+    void _set_audio(const std::optional<std::string>& url);
+
+    // --- lookup command and results log (app/) ---
+    void fetch_word(QKeyEvent* event = nullptr);
+    void save_result(const QString& word, const std::u32string& accented,
+                     std::optional<int> accent_idx);
+
+    // --- clipboard (clipboard/) ---
+    void toggle_clipboard_monitor();
+    void _poll_clipboard();
+    void paste_from_clipboard();
+    void copy_accented_to_clipboard();
+
+    // --- pronunciation (audio/) ---
+    void play_audio();
+
+    // Fields. Public so that the widget tests can drive and inspect the window.
+    QWidget* root;
+    TextVar word_var;      // bound to entry
+    TextVar accented_var;  // bound to entry_accented
+    std::optional<std::string> audio_url;
+    bool clip_monitor_on = false;
+    std::optional<QString> _last_clip_text;
+    int clipboard_poll_ms = 800;
+    QLineEdit* entry = nullptr;
+    QPushButton* btn_clip_toggle = nullptr;
+    QString clip_btn_default_bg;
+    std::optional<QString> clip_btn_default_active_bg;
+    QPushButton* btn_audio = nullptr;
+    QString audio_btn_default_bg;
+    std::optional<QString> audio_btn_default_active_bg;
+    QTextEdit* txt = nullptr;
+    QLineEdit* entry_accented = nullptr;
+
+private:
+    // The one pending clipboard poll: restarted on each turn-on, so toggling quickly can
+    // never leave two poll chains running.
+    QTimer* clipboard_poll_timer_ = nullptr;
+};

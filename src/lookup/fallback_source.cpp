@@ -1,0 +1,172 @@
+#include "lookup/fallback_source.h"
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <vector>
+
+#include "lookup/http.h"
+#include "lookup/page.h"
+#include "lookup/site_settings.h"
+#include "lookup/text.h"
+#include "lookup/url.h"
+
+namespace lirvanto {
+
+namespace {
+
+using html::Node;
+
+// In this order: among equally short candidates, the earlier selector wins.
+const std::array<html::Selector, 7>& candidate_selectors() {
+    static const std::array<html::Selector, 7> selectors = {
+        html::Selector::parse("span.hword"), html::Selector::parse("#qtitle"),
+        html::Selector::parse("h1"),         html::Selector::parse("h2"),
+        html::Selector::parse("b"),          html::Selector::parse("strong"),
+        html::Selector::parse("span")};
+    return selectors;
+}
+
+// What an element's text (trimmed pieces joined by one space) would be, without building
+// it: nested elements share their descendants' text, and building each one would cost
+// the square of the nesting depth.
+struct TextSummary {
+    std::size_t letters = 0;  // code points of all non-empty pieces
+    std::size_t pieces = 0;
+    bool has_acute = false;
+
+    void add(const TextSummary& other) {
+        letters += other.letters;
+        pieces += other.pieces;
+        has_acute = has_acute || other.has_acute;
+    }
+    std::size_t length() const { return letters + (pieces > 0 ? pieces - 1 : 0); }
+};
+
+struct Candidate {
+    std::size_t selector;
+    std::size_t order;  // document order of the element
+    Node node;
+    std::size_t length;
+};
+
+std::optional<Node> shortest_candidate(const html::Document& page) {
+    const auto& selectors = candidate_selectors();
+    struct Open {
+        TextSummary text;
+        std::size_t order;
+    };
+    std::vector<Open> open;
+    std::vector<Candidate> candidates;
+    std::size_t order = 0;
+    html::walk(
+        page.root(),
+        [&](Node n) {
+            if (n.is_element() || n.is_document()) {
+                open.push_back({{}, order++});
+                return true;
+            }
+            if (n.is_text()) {
+                const std::u32string decoded = utf8_to_u32(n.text());
+                const std::u32string_view piece = trim(decoded);
+                if (!piece.empty() && !open.empty()) {
+                    TextSummary s;
+                    s.letters = piece.size();
+                    s.pieces = 1;
+                    s.has_acute = piece.find(COMBINING_ACUTE) != std::u32string_view::npos;
+                    open.back().text.add(s);
+                }
+            }
+            return false;
+        },
+        [&](Node n) {
+            if (!(n.is_element() || n.is_document())) return;
+            const Open done = open.back();
+            open.pop_back();
+            if (!open.empty()) open.back().text.add(done.text);
+            if (done.text.pieces == 0 || !done.text.has_acute) return;
+            for (std::size_t s = 0; s < selectors.size(); ++s) {
+                if (selectors[s].matches(n))
+                    candidates.push_back({s, done.order, n, done.text.length()});
+            }
+        });
+    if (candidates.empty()) return std::nullopt;
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.selector != b.selector ? a.selector < b.selector : a.order < b.order;
+    });
+    const Candidate* best = &candidates.front();
+    for (const Candidate& c : candidates) {
+        if (c.length < best->length) best = &c;
+    }
+    return best->node;
+}
+
+}  // namespace
+
+std::string fallback_address(std::u32string_view word) {
+    return std::string(FALLBACK_SITE_ROOT) + "dict/newsum/" +
+           url::encode_path_segment(u32_to_utf8(word));
+}
+
+std::optional<LookupResult> extract_fallback(const html::Document& page) {
+    std::u32string chosen;
+    if (const auto node = shortest_candidate(page)) {
+        chosen = html::text_of(*node, U" ");
+    } else {
+        chosen = html::text_of(page.root(), U" ");
+        if (chosen.find(COMBINING_ACUTE) == std::u32string::npos) return std::nullopt;
+    }
+
+    // The first maximal run of token characters that holds a mark.
+    std::u32string_view token;
+    for (std::size_t i = 0; i < chosen.size();) {
+        if (!is_token_char(chosen[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < chosen.size() && is_token_char(chosen[end])) ++end;
+        const std::u32string_view run = std::u32string_view(chosen).substr(i, end - i);
+        if (run.find(COMBINING_ACUTE) != std::u32string_view::npos) {
+            token = run;
+            break;
+        }
+        i = end;
+    }
+
+    std::u32string letters;
+    std::optional<int> accent_index;
+    for (char32_t c : token) {
+        if (c == COMBINING_ACUTE) {
+            if (!accent_index && !letters.empty())
+                accent_index = static_cast<int>(letters.size()) - 1;
+        } else {
+            letters.push_back(c);
+        }
+    }
+    LookupResult result;
+    result.plain = _to_lower_keep_uk(letters);
+    // A mark with no letter at all is no headword: reporting it as found would log an
+    // empty row as a success.
+    if (result.plain.empty()) return std::nullopt;
+    if (accent_index &&
+        (*accent_index < 0 || static_cast<std::size_t>(*accent_index) >= result.plain.size()))
+        accent_index.reset();
+    result.accent_index = accent_index;
+    result.accented =
+        accent_index ? _insert_combining_acute(result.plain, accent_index) : result.plain;
+    return result;
+}
+
+std::optional<LookupResult> fetch_from_fallback_dictionary(std::u32string_view word) {
+    http::Response response;
+    try {
+        response = http::get_page(fallback_address(word), PAGE_USER_AGENT, PAGE_TIMEOUT_SECONDS);
+    } catch (const http::Error& e) {
+        std::cout << "HTTP error (" << FALLBACK_SITE_LABEL << "): " << e.what() << std::endl;
+        return std::nullopt;
+    }
+    return extract_fallback(parse_page(response.body, response.content_type));
+}
+
+}  // namespace lirvanto

@@ -1,0 +1,175 @@
+#include "lookup/http.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "lookup/url.h"
+
+namespace lirvanto::http {
+
+namespace {
+
+std::mutex test_transport_mutex;
+std::optional<TestTransport> test_transport;
+
+std::optional<TestTransport> current_test_transport() {
+    std::lock_guard lock(test_transport_mutex);
+    return test_transport;
+}
+
+void global_init_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    std::string body;
+    bool too_large = false;
+    bool stalled = false;
+    long idle_timeout_s = 12;
+    curl_off_t last_bytes = -1;
+    curl_off_t last_pretransfer = 0;
+    std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
+    CURL* handle = nullptr;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->body.size() + n > MAX_BODY_BYTES) {
+        t->too_large = true;
+        return 0;
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+// libcurl calls this at least once a second. A transfer ends when no byte has arrived for
+// the idle time-out, counted from the moment the connection was up; a slow transfer that
+// keeps moving is never cut off.
+int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                curl_off_t ulnow) {
+    (void)dltotal;
+    (void)ultotal;
+    auto* t = static_cast<Transfer*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    curl_off_t pretransfer = 0;
+    curl_easy_getinfo(t->handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    const curl_off_t bytes = dlnow + ulnow;
+    if (bytes != t->last_bytes || pretransfer != t->last_pretransfer) {
+        t->last_bytes = bytes;
+        t->last_pretransfer = pretransfer;
+        t->last_activity = now;
+        return 0;
+    }
+    if (pretransfer == 0) return 0;  // still connecting: the connect time-out governs
+    if (now - t->last_activity >= std::chrono::seconds(t->idle_timeout_s)) {
+        t->stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Client::Client() {
+    global_init_once();
+    handle_ = curl_easy_init();
+    if (!handle_) throw Error("could not create an HTTP client");
+}
+
+Client::~Client() { curl_easy_cleanup(handle_); }
+
+Response Client::get(const Request& request) {
+    const std::optional<TestTransport> seam = current_test_transport();
+    Transfer t;
+    t.handle = handle_;
+    t.idle_timeout_s = seam && seam->timeout_s ? *seam->timeout_s : request.idle_timeout_s;
+    const long connect_timeout =
+        seam && seam->timeout_s ? *seam->timeout_s : request.connect_timeout_s;
+    const std::string address = url::escape_disallowed(request.url);
+    char errors[CURL_ERROR_SIZE] = {};
+
+    curl_slist* connect_to = nullptr;
+    if (seam) {
+        for (const auto& entry : seam->connect_to)
+            connect_to = curl_slist_append(connect_to, entry.c_str());
+    }
+
+    CURL* h = handle_;
+    curl_easy_setopt(h, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connect_timeout);
+    curl_easy_setopt(h, CURLOPT_USERAGENT,
+                     request.user_agent ? request.user_agent->c_str() : nullptr);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors);
+    curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to);
+    curl_easy_setopt(h, CURLOPT_CAINFO,
+                     seam && !seam->ca_file.empty() ? seam->ca_file.c_str() : nullptr);
+
+    const CURLcode rc = curl_easy_perform(h);
+
+    Response response;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+    const char* content_type = nullptr;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &content_type);
+    if (content_type) response.content_type = content_type;
+    const char* effective = nullptr;
+    curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
+    response.url = effective ? effective : address;
+
+    // Nothing of this request may stay behind in the reused handle.
+    curl_easy_setopt(h, CURLOPT_CONNECT_TO, nullptr);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
+    curl_slist_free_all(connect_to);
+
+    if (rc != CURLE_OK) {
+        if (t.too_large) throw Error("the response is larger than 64 MiB: " + address);
+        if (t.stalled) {
+            throw Error("no data received for " + std::to_string(t.idle_timeout_s) +
+                        " s: " + address);
+        }
+        std::string message = curl_easy_strerror(rc);
+        if (errors[0]) message += std::string(": ") + errors;
+        throw Error(message);
+    }
+    if (response.status >= 400 && response.status <= 599) {
+        throw Error("HTTP status " + std::to_string(response.status) + " for " + response.url);
+    }
+    response.body = std::move(t.body);
+    return response;
+}
+
+Response get_page(const std::string& url, const std::string& user_agent, long timeout_s) {
+    static std::mutex mutex;
+    static Client* client = nullptr;  // deliberately never destroyed
+    std::lock_guard lock(mutex);
+    if (!client) client = new Client();
+    return client->get({url, user_agent, timeout_s, timeout_s});
+}
+
+void set_test_transport(std::optional<TestTransport> transport) {
+    std::lock_guard lock(test_transport_mutex);
+    test_transport = std::move(transport);
+}
+
+}  // namespace lirvanto::http

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+typedef void CURL;
+
+namespace lirvanto::http {
+
+struct Request {
+    std::string url;
+    std::optional<std::string> user_agent;  // absent: the client's default (none)
+    long connect_timeout_s = 12;            // to connect, TLS handshake included
+    long idle_timeout_s = 12;               // longest wait for data once connected
+};
+
+struct Response {
+    long status = 0;
+    std::string body;
+    std::string content_type;  // of the final response, "" when it declares none
+    std::string url;           // after redirects
+};
+
+// A request that did not give a usable response: no connection, a time-out, a refused
+// scheme, a bad certificate, a body over MAX_BODY_BYTES, or a status from 400 to 599.
+class Error : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::size_t MAX_BODY_BYTES = 64u << 20;
+inline constexpr long MAX_REDIRECTS = 10;
+
+// One reused libcurl handle: it keeps the parsed CA store between requests, while every
+// request opens a fresh connection and keeps none. Not for use by two threads at once.
+class Client {
+  public:
+    Client();
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // GET with redirects followed (http and https only, also on redirects), certificates
+    // verified. Throws Error.
+    Response get(const Request& request);
+
+  private:
+    CURL* handle_;
+};
+
+// The process-wide client for dictionary pages. It is created on first use, so nothing of
+// libcurl or the CA store is loaded before the window is up, and is never destroyed, so
+// no static destructor can pull libcurl away from a thread still using it.
+Response get_page(const std::string& url, const std::string& user_agent, long timeout_s);
+
+// Test seam: routes every request to a local server while the addresses stay the real
+// ones. The shipped program never calls this.
+struct TestTransport {
+    std::vector<std::string> connect_to;  // CURLOPT_CONNECT_TO entries, "HOST:PORT:ADDR:PORT"
+    std::string ca_file;                  // trust only this CA bundle
+    std::optional<long> timeout_s;        // replaces both time-outs
+};
+void set_test_transport(std::optional<TestTransport> transport);
+
+}  // namespace lirvanto::http

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lirvanto {
+
+inline constexpr char32_t COMBINING_ACUTE = U'\u0301';
+inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
+
+// UTF-8 at the edges, code points inside. Decoding never fails: each maximal ill-formed
+// subsequence becomes one U+FFFD, as browsers do. Encoding replaces surrogates and
+// out-of-range values with U+FFFD.
+std::u32string utf8_to_u32(std::string_view bytes);
+std::string u32_to_utf8(std::u32string_view text);
+void append_utf8(std::string& out, char32_t c);
+// True when `bytes` is well-formed UTF-8 (no surrogates, no overlongs).
+bool is_valid_utf8(std::string_view bytes);
+// `bytes` with every ill-formed subsequence replaced by U+FFFD.
+std::string repair_utf8(std::string_view bytes);
+
+// Unicode White_Space (U+00A0 included).
+bool is_white_space(char32_t c);
+// A letter, digit or other numeric character of any script, or "_"; combining marks are not.
+bool is_word_char(char32_t c);
+// А–Я, Є, І, Ї, Ґ.
+bool is_capital(char32_t c);
+// The fallback page's token characters: А–я, Є є, І і, Ї ї, Ґ ґ, ʼ, ', - and U+0301.
+bool is_token_char(char32_t c);
+
+std::u32string_view trim(std::u32string_view text);
+
+// Inserts U+0301 after s[idx]; s is returned unchanged when idx is absent or out of range.
+std::u32string _insert_combining_acute(std::u32string_view s, std::optional<int> idx);
+// Removes the trailing run of white space, ",", ".", ";", ":", "·" and ASCII digits.
+std::u32string _clean_headword_text(std::u32string_view s);
+// Unicode simple lower-case mapping, one code point to one, so indices are preserved.
+std::u32string _to_lower_keep_uk(std::u32string_view s);
+
+// Removes each white-space run that stands between a capital not preceded by a word
+// character (or at the start) and a following capital: "С Л О В О" becomes "СЛОВО".
+// Decided on the text before the pass. When `removed_before` is given, it receives the
+// number of characters removed in front of position `position`.
+std::u32string collapse_spaced_capitals(std::u32string_view s, std::size_t position = 0,
+                                        std::size_t* removed_before = nullptr);
+
+}  // namespace lirvanto

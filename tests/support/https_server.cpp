@@ -1,0 +1,60 @@
+#include "support/https_server.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "lookup/http.h"
+#include "support/test_certificates.h"
+
+namespace lirvanto::test {
+
+HttpsServer::HttpsServer(bool trusted_certificate) {
+    const auto& certs = TestCertificates::get();
+    const std::string& cert = trusted_certificate ? certs.server_cert : certs.untrusted_cert;
+    const std::string& key = trusted_certificate ? certs.server_key : certs.untrusted_key;
+    server_ = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+    if (!server_->is_valid()) throw std::runtime_error("test HTTPS server could not load its certificate");
+    server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        RecordedRequest r;
+        r.method = req.method;
+        r.target = req.target;
+        r.host = req.get_header_value("Host");
+        r.has_user_agent = req.has_header("User-Agent");
+        r.user_agent = req.get_header_value("User-Agent");
+        std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(r));
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("test HTTPS server could not bind");
+}
+
+HttpsServer::~HttpsServer() {
+    if (routed_) http::set_test_transport(std::nullopt);
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void HttpsServer::start() {
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::string HttpsServer::base_url() const { return "https://localhost:" + std::to_string(port_); }
+
+void HttpsServer::route_sites(std::optional<long> timeout_s) {
+    const std::string to = "127.0.0.1:" + std::to_string(port_);
+    http::TestTransport t;
+    t.connect_to = {"slovnyk.ua:443:" + to, "slovnyk.me:443:" + to, "localhost:443:" + to};
+    t.ca_file = TestCertificates::get().ca_file;
+    t.timeout_s = timeout_s;
+    http::set_test_transport(std::move(t));
+    routed_ = true;
+}
+
+std::vector<RecordedRequest> HttpsServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+}  // namespace lirvanto::test

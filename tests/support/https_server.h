@@ -1,0 +1,52 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lirvanto::test {
+
+struct RecordedRequest {
+    std::string method;
+    std::string target;  // path and query exactly as sent
+    std::string host;
+    std::string user_agent;
+    bool has_user_agent = false;
+};
+
+// An HTTPS server on 127.0.0.1 with a random port, running on its own thread. Register
+// handlers through server() before start(). route_sites() sends the program's requests for
+// the real site addresses here (libcurl's CONNECT_TO), trusting only the test CA.
+class HttpsServer {
+public:
+    explicit HttpsServer(bool trusted_certificate = true);
+    ~HttpsServer();
+    HttpsServer(const HttpsServer&) = delete;
+    HttpsServer& operator=(const HttpsServer&) = delete;
+
+    httplib::SSLServer& server() { return *server_; }
+    void start();
+    int port() const { return port_; }
+    std::string base_url() const;  // "https://localhost:PORT"
+
+    // Routes slovnyk.ua and slovnyk.me (port 443) to this server. `timeout_s` shortens
+    // both request time-outs. Undone by the destructor.
+    void route_sites(std::optional<long> timeout_s = std::nullopt);
+
+    std::vector<RecordedRequest> requests() const;
+
+private:
+    std::unique_ptr<httplib::SSLServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+    bool routed_ = false;
+    mutable std::mutex mutex_;
+    std::vector<RecordedRequest> requests_;
+};
+
+}  // namespace lirvanto::test
