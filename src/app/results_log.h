@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lirvanto {
+
+// "results_" + PRIMARY_SITE_TAG + ".csv", in the current working directory.
+std::string results_log_name();
+
+// One CSV row: fields (UTF-8) separated by ",", a field quoted only when it holds ",",
+// a double quote, CR or LF (quotes doubled inside), the row ended by CR LF.
+std::string format_csv_row(const std::vector<std::string>& fields);
+
+// Appends one data row (and, on first use, the byte-order mark and the header) to the
+// log in a single write to a file opened for appending, so that two programs appending at
+// once cannot interleave inside a row. Throws std::system_error when the log cannot be
+// opened or written.
+void append_result_row(const std::filesystem::path& log, std::string_view input,
+                       std::string_view accented, std::optional<int> accent_index);
+
+}  // namespace lirvanto
