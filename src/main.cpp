@@ -2,11 +2,12 @@
 #include <QWidget>
 
 #include "app/lirvanto_app.h"
+#include "audio/shutdown.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QWidget root;
     LirvantoApp app(&root);
     root.show();
-    return application.exec();
+    return lirvanto::audio::end_process_if_workers_running(application.exec());
 }

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "audio/error_sink.h"
+
 LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root_window) {
     auto* layout = new QVBoxLayout(root);
     entry = new QLineEdit(root);
@@ -24,7 +26,9 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
     clipboard_poll_timer_ = new QTimer(this);
 }
 
-LirvantoApp::~LirvantoApp() = default;
+LirvantoApp::~LirvantoApp() {
+    if (audio_errors_) audio_errors_->close();
+}
 
 void LirvantoApp::_set_colored(const std::u32string&, std::optional<int>) {}
 void LirvantoApp::_set_audio(const std::optional<std::string>& url) { audio_url = url; }
