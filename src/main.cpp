@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QWidget root;
     LirvantoApp app(&root);
+    // Shown at once: nothing of the network, the CA store or the charset converters is
+    // loaded before the first lookup.
     root.show();
     return lirvanto::audio::end_process_if_workers_running(application.exec());
 }
