@@ -9,7 +9,7 @@
 #include "audio/worker.h"
 #include "playback_fixture.h"
 
-namespace lirvanto::test {
+namespace lirvanto::audio_test {
 namespace {
 
 TEST_F(PlaybackTest, WarnsAndStartsNothingWithoutAnAddress) {
@@ -176,4 +176,4 @@ TEST_F(PlaybackTest, ClosingTheWindowWhileAWorkerDownloadsIsSafe) {
 }
 
 }  // namespace
-}  // namespace lirvanto::test
+}  // namespace lirvanto::audio_test

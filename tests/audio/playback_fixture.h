@@ -31,7 +31,7 @@
 #include "audio/worker.h"
 #include "support/https_server.h"
 
-namespace lirvanto::test {
+namespace lirvanto::audio_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -175,7 +175,7 @@ class PlaybackTest : public ::testing::Test {
                                             bin_.string() + ":" + (path ? path : "/usr/bin:/bin"));
         tmpdir_ = std::make_unique<ScopedEnv>("TMPDIR", tmp_.string());
 
-        server_ = std::make_unique<HttpsServer>();
+        server_ = std::make_unique<test::HttpsServer>();
         root_ = std::make_unique<QWidget>();
         app_ = new LirvantoApp(root_.get());  // owned by root_
     }
@@ -246,10 +246,10 @@ class PlaybackTest : public ::testing::Test {
 
     fs::path scratch_, tmp_, bin_, runs_;
     std::unique_ptr<ScopedEnv> path_, tmpdir_;
-    std::unique_ptr<HttpsServer> server_;
+    std::unique_ptr<test::HttpsServer> server_;
     std::unique_ptr<QWidget> root_;
     LirvantoApp* app_ = nullptr;
     Gate gate_;
 };
 
-}  // namespace lirvanto::test
+}  // namespace lirvanto::audio_test

@@ -2,7 +2,7 @@
 
 #include "playback_fixture.h"
 
-namespace lirvanto::test {
+namespace lirvanto::audio_test {
 namespace {
 
 TEST_F(PlaybackTest, EndingWithNoWorkerRunningReturnsTheStatus) {
@@ -26,4 +26,4 @@ TEST_F(PlaybackTest, EndingWhileAWorkerDownloadsEndsTheProcessAtOnce) {
 }
 
 }  // namespace
-}  // namespace lirvanto::test
+}  // namespace lirvanto::audio_test

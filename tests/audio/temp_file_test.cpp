@@ -8,7 +8,7 @@
 
 #include "playback_fixture.h"
 
-namespace lirvanto::test {
+namespace lirvanto::audio_test {
 namespace {
 
 TEST_F(PlaybackTest, TemporaryFilesAreNewPrivateAndHoldTheBodyExactly) {
@@ -42,4 +42,4 @@ TEST_F(PlaybackTest, AnUnusableTemporaryDirectoryIsAFailureWithADescription) {
 }
 
 }  // namespace
-}  // namespace lirvanto::test
+}  // namespace lirvanto::audio_test
