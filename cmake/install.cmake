@@ -137,8 +137,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the Japanese texts and to place U+0301 over its letter.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-noto-cjk")
-# xdg-open plays the recordings; the emoji font draws the loudspeaker sign.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-color-emoji, qt6-wayland")
+# xdg-open plays the recordings; the emoji font draws the loudspeaker sign. Without
+# the Wayland plugin Qt runs through XWayland, so that one is only suggested.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 # CPack reads these back as regular expressions, so the backslash is doubled twice.
