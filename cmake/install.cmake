@@ -13,11 +13,16 @@ if(NOT TARGET lirvanto)
     return()
 endif()
 
+# The bundle's keys. Written on every system, so the Linux tests check what macOS gets.
 if(APPLE)
-    # Lirvanto.app/Contents/MacOS/Lirvanto, with the keys of the template.
-    set(LIRVANTO_EXECUTABLE Lirvanto)
-    configure_file(${LIRVANTO_PACKAGING_DIR}/macos/Info.plist.in
-                   ${PROJECT_BINARY_DIR}/packaging/Info.plist @ONLY)
+    set(LIRVANTO_EXECUTABLE Lirvanto)  # Lirvanto.app/Contents/MacOS/Lirvanto
+else()
+    set(LIRVANTO_EXECUTABLE lirvanto)
+endif()
+configure_file(${LIRVANTO_PACKAGING_DIR}/macos/Info.plist.in
+               ${PROJECT_BINARY_DIR}/packaging/Info.plist @ONLY)
+
+if(APPLE)
     set(_icns ${LIRVANTO_PACKAGING_DIR}/macos/lirvanto.icns)
     target_sources(lirvanto PRIVATE ${_icns})
     set_source_files_properties(${_icns} TARGET_DIRECTORY lirvanto
@@ -30,11 +35,6 @@ if(APPLE)
         MACOSX_BUNDLE_BUNDLE_VERSION ${PROJECT_VERSION}
         MACOSX_BUNDLE_SHORT_VERSION_STRING ${PROJECT_VERSION}
         XCODE_ATTRIBUTE_PRODUCT_BUNDLE_IDENTIFIER ${LIRVANTO_APP_ID})
-else()
-    # Written everywhere so that the Linux tests can check the keys macOS gets.
-    set(LIRVANTO_EXECUTABLE lirvanto)
-    configure_file(${LIRVANTO_PACKAGING_DIR}/macos/Info.plist.in
-                   ${PROJECT_BINARY_DIR}/packaging/Info.plist @ONLY)
 endif()
 
 if(WIN32)
@@ -43,17 +43,19 @@ if(WIN32)
     configure_file(${LIRVANTO_PACKAGING_DIR}/windows/lirvanto.rc.in
                    ${PROJECT_BINARY_DIR}/packaging/lirvanto.rc @ONLY)
     target_sources(lirvanto PRIVATE ${PROJECT_BINARY_DIR}/packaging/lirvanto.rc)
+    # The DLLs the program loads, found at install time (see below).
+    set(_runtime_set RUNTIME_DEPENDENCY_SET lirvanto_runtime)
 endif()
 
-install(TARGETS lirvanto
+install(TARGETS lirvanto ${_runtime_set}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         BUNDLE DESTINATION .)
 
 if(APPLE OR WIN32)
     # Found again here for Qt's deployment helpers, which need its variables.
     find_package(Qt6 REQUIRED COMPONENTS Core)
-    # Qt's own deployment copies the Qt libraries and plugins next to the program
-    # (macdeployqt also brings the bundle's other dylibs along).
+    # Qt's own deployment copies the Qt libraries and plugins next to the program;
+    # on macOS it also brings the bundle's other dylibs (curl, ICU, gumbo) along.
     if(Qt6_VERSION VERSION_GREATER_EQUAL 6.5)
         qt_generate_deploy_app_script(TARGET lirvanto OUTPUT_SCRIPT _qt_deploy
                                       NO_UNSUPPORTED_PLATFORM_ERROR)
@@ -67,8 +69,8 @@ if(APPLE OR WIN32)
 endif()
 
 if(WIN32)
-    # windeployqt handles Qt only: curl, ICU, gumbo and their own dependencies come
-    # from the package manager's bin folders.
+    # windeployqt copies Qt and its plugins only: curl, ICU, gumbo and the libraries
+    # they load come from the package manager's bin folders.
     set(_dll_dirs)
     if(DEFINED VCPKG_INSTALLED_DIR AND DEFINED VCPKG_TARGET_TRIPLET)
         list(APPEND _dll_dirs ${VCPKG_INSTALLED_DIR}/${VCPKG_TARGET_TRIPLET}/bin)
@@ -76,12 +78,14 @@ if(WIN32)
     foreach(_prefix IN LISTS CMAKE_PREFIX_PATH)
         list(APPEND _dll_dirs ${_prefix}/bin)
     endforeach()
-    install(TARGETS lirvanto RUNTIME_DEPENDENCY_SET lirvanto_runtime)
     install(RUNTIME_DEPENDENCY_SET lirvanto_runtime
             DESTINATION ${CMAKE_INSTALL_BINDIR}
             DIRECTORIES ${_dll_dirs}
-            PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-" "^[Qq]t6"
+            PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
             POST_EXCLUDE_REGEXES ".*[Ss]ystem32/.*\\.dll$")
+    # The compiler's runtime DLLs, so the folder runs on a machine without them.
+    set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
+    include(InstallRequiredSystemLibraries)
 endif()
 
 if(UNIX AND NOT APPLE)
