@@ -1,0 +1,143 @@
+#include "app/results_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "lookup/site_settings.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace lirvanto {
+
+namespace {
+
+// The few file calls the log needs, on both kinds of system: binary mode (no newline
+// translation) and appending at the end of the file for every write.
+#ifdef _WIN32
+using stat_buffer = struct _stat64;
+bool stat_path(const std::filesystem::path& p, stat_buffer& st) {
+    return ::_wstat64(p.c_str(), &st) == 0;
+}
+int open_append(const std::filesystem::path& p) {
+    return ::_wopen(p.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+bool stat_fd(int fd, stat_buffer& st) { return ::_fstat64(fd, &st) == 0; }
+long write_fd(int fd, const std::string& bytes) {
+    return ::_write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
+}
+int close_fd(int fd) { return ::_close(fd); }
+#else
+using stat_buffer = struct stat;
+bool stat_path(const std::filesystem::path& p, stat_buffer& st) {
+    return ::stat(p.c_str(), &st) == 0;
+}
+int open_append(const std::filesystem::path& p) {
+    return ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+}
+bool stat_fd(int fd, stat_buffer& st) { return ::fstat(fd, &st) == 0; }
+long write_fd(int fd, const std::string& bytes) {
+    return static_cast<long>(::write(fd, bytes.data(), bytes.size()));
+}
+int close_fd(int fd) { return ::close(fd); }
+#endif
+
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+bool needs_quotes(std::string_view field) {
+    return field.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+[[noreturn]] void fail(int error, const std::filesystem::path& log, const char* what) {
+    throw std::system_error(error, std::generic_category(),
+                            std::string(what) + " the results log " + log.string());
+}
+
+// Takes back the start of a row that did not fit (a full disk, a file size limit), so the
+// log never holds a cut row. Only while nothing was appended after it: another program's
+// complete row is never cut away.
+void remove_partial_row(int fd, long written) {
+#ifdef _WIN32
+    (void)fd;
+    (void)written;
+#else
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    stat_buffer now{};
+    if (end >= written && stat_fd(fd, now) && now.st_size == end) {
+        if (::ftruncate(fd, end - written) != 0) {
+            // The failure is reported by the caller either way.
+        }
+    }
+#endif
+}
+
+}  // namespace
+
+std::string results_log_name() { return std::string("results_") + PRIMARY_SITE_TAG + ".csv"; }
+
+std::string format_csv_row(const std::vector<std::string>& fields) {
+    std::string row;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) row += ',';
+        const std::string& field = fields[i];
+        if (!needs_quotes(field)) {
+            row += field;
+            continue;
+        }
+        row += '"';
+        for (char c : field) {
+            if (c == '"') row += '"';
+            row += c;
+        }
+        row += '"';
+    }
+    row += "\r\n";
+    return row;
+}
+
+void append_result_row(const std::filesystem::path& log, std::string_view input,
+                       std::string_view accented, std::optional<int> accent_index) {
+    stat_buffer before{};
+    const bool existed = stat_path(log, before) && (before.st_mode & S_IFMT) == S_IFREG;
+
+    const int fd = open_append(log);
+    if (fd < 0) fail(errno, log, "cannot open");
+
+    std::string bytes;
+    stat_buffer opened{};
+    if (!stat_fd(fd, opened)) {
+        const int error = errno;
+        close_fd(fd);
+        fail(error, log, "cannot examine");
+    }
+    if (opened.st_size == 0) bytes += BYTE_ORDER_MARK;
+    if (!existed) bytes += format_csv_row({"Input", "Accented(U+0301)", "AccentIndex"});
+    bytes += format_csv_row({std::string(input), std::string(accented),
+                             accent_index ? std::to_string(*accent_index) : std::string()});
+
+    // One write of the whole row: with O_APPEND, another program appending to the same
+    // log at the same moment lands before or after it, never inside it.
+    long written;
+    do {
+        written = write_fd(fd, bytes);
+    } while (written < 0 && errno == EINTR);
+    const int write_error = errno;
+    if (written < 0) {
+        close_fd(fd);
+        fail(write_error, log, "cannot write to");
+    }
+    if (static_cast<std::size_t>(written) != bytes.size()) {
+        remove_partial_row(fd, written);
+        close_fd(fd);
+        fail(ENOSPC, log, "could only partly write to");
+    }
+    if (close_fd(fd) != 0 && errno != EINTR) fail(errno, log, "cannot close");
+}
+
+}  // namespace lirvanto
