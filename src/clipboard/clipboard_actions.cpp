@@ -9,12 +9,13 @@
 
 #include <string_view>
 
+#include "app/button_colours.h"
+#include "app/handler_guard.h"
 #include "app/lirvanto_app.h"
+#include "app/window_texts.h"
 #include "clipboard/first_word.h"
 
 namespace {
-
-constexpr auto MONITOR_ON_BG = "lightgreen";
 
 QString first_word(const QString& text) {
     const QStringView view(text);
@@ -32,21 +33,14 @@ std::optional<QString> clipboard_text() {
     return data->text();
 }
 
-void set_button_colours(QPushButton* button, const QString& bg,
-                        const std::optional<QString>& active_bg) {
-    QString sheet;
-    if (!bg.isEmpty()) sheet += QStringLiteral("QPushButton { background-color: %1; }").arg(bg);
-    if (active_bg && !active_bg->isEmpty())
-        sheet += QStringLiteral(" QPushButton:hover { background-color: %1; }").arg(*active_bg);
-    button->setStyleSheet(sheet);
-}
-
 // The single pending poll. Restarting it is what keeps at most one chain alive.
 QTimer& poll_timer(LirvantoApp& app, QTimer*& slot) {
     if (!slot) slot = new QTimer(&app);
     if (!slot->isSingleShot()) {  // not set up yet (the window may have made it)
         slot->setSingleShot(true);
-        QObject::connect(slot, &QTimer::timeout, &app, &LirvantoApp::_poll_clipboard);
+        QObject::connect(slot, &QTimer::timeout, &app, [&app] {
+            lirvanto::run_handler("_poll_clipboard", [&app] { app._poll_clipboard(); });
+        });
     }
     return *slot;
 }
@@ -57,13 +51,18 @@ void LirvantoApp::toggle_clipboard_monitor() {
     clip_monitor_on = !clip_monitor_on;
     if (clip_monitor_on) {
         btn_clip_toggle->setText(QStringLiteral("Clipboard: ON"));
-        set_button_colours(btn_clip_toggle, MONITOR_ON_BG, QString(MONITOR_ON_BG));
+        const QString on_bg = QString::fromLatin1(lirvanto::LIGHT_GREEN);
+        lirvanto::set_button_background(btn_clip_toggle, on_bg);
+        lirvanto::set_button_active_background(btn_clip_toggle, on_bg);
         _last_clip_text.reset();
         poll_timer(*this, clipboard_poll_timer_).start(clipboard_poll_ms);
     } else {
         // A poll already pending is left to fire: it sees monitoring off and ends the chain.
         btn_clip_toggle->setText(QStringLiteral("Clipboard: OFF"));
-        set_button_colours(btn_clip_toggle, clip_btn_default_bg, clip_btn_default_active_bg);
+        if (!clip_btn_default_bg.isEmpty())
+            lirvanto::set_button_background(btn_clip_toggle, clip_btn_default_bg);
+        if (clip_btn_default_active_bg)
+            lirvanto::set_button_active_background(btn_clip_toggle, *clip_btn_default_active_bg);
     }
 }
 
@@ -81,13 +80,13 @@ void LirvantoApp::_poll_clipboard() {
 void LirvantoApp::paste_from_clipboard() {
     const std::optional<QString> text = clipboard_text();
     if (!text) {
-        QMessageBox::critical(root, QStringLiteral("エラー"),
+        QMessageBox::critical(root, lirvanto::texts::error_title(),
                               QStringLiteral("クリップボードから取得できません。"));
         return;
     }
     const QString word = first_word(*text);
     if (word.isEmpty()) {
-        QMessageBox::warning(root, QStringLiteral("警告"),
+        QMessageBox::warning(root, lirvanto::texts::warning_title(),
                              QStringLiteral("クリップボードに有効な単語がありません。"));
         return;
     }
@@ -98,7 +97,7 @@ void LirvantoApp::paste_from_clipboard() {
 void LirvantoApp::copy_accented_to_clipboard() {
     const QString accented = accented_var.get().trimmed();
     if (accented.isEmpty()) {
-        QMessageBox::warning(root, QStringLiteral("警告"),
+        QMessageBox::warning(root, lirvanto::texts::warning_title(),
                              QStringLiteral("コピーするアクセント付きテキストがありません。"));
         return;
     }
@@ -113,7 +112,7 @@ void LirvantoApp::copy_accented_to_clipboard() {
         copied = clipboard->text() == accented;
     }
     if (!copied) {
-        QMessageBox::critical(root, QStringLiteral("エラー"),
+        QMessageBox::critical(root, lirvanto::texts::error_title(),
                               QStringLiteral("クリップボードへのコピーに失敗しました。"));
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -11,14 +12,24 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "app/button_colours.h"
 #include "app/lirvanto_app.h"
+#include "app/results_log.h"
+#include "support/https_server.h"
+
+#include <ostream>
+
+// Readable failures: QString as UTF-8.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -127,24 +138,40 @@ class ClipboardTest : public ::testing::Test {
     std::unique_ptr<LirvantoApp> app;
 };
 
-const QColor LIGHTGREEN(144, 238, 144);
+bool looks_green(const QColor& c) { return c.green() > c.red() + 30 && c.green() > c.blue() + 30; }
+
+// Rendering differs by a shade or two between grabs of the same native button.
+bool looks_the_same(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+           std::abs(a.blue() - b.blue()) <= 8;
+}
 
 TEST_F(ClipboardTest, ToggleShowsItsStateAndRestoresTheDefaultColours) {
     const QColor plain = toggle_colour(false);
     const QColor plain_hover = toggle_colour(true);
-    ASSERT_NE(plain, LIGHTGREEN);
+    ASSERT_FALSE(looks_green(plain));
+    const lirvanto::ButtonColours recorded{app->clip_btn_default_bg,
+                                           app->clip_btn_default_active_bg};
 
     app->toggle_clipboard_monitor();
     EXPECT_TRUE(app->clip_monitor_on);
     EXPECT_EQ(app->btn_clip_toggle->text(), "Clipboard: ON");
-    EXPECT_EQ(toggle_colour(false), LIGHTGREEN);
-    EXPECT_EQ(toggle_colour(true), LIGHTGREEN);
+    const lirvanto::ButtonColours on = lirvanto::button_colours(app->btn_clip_toggle);
+    EXPECT_EQ(QColor(on.background), QColor(144, 238, 144));
+    EXPECT_EQ(QColor(on.active_background.value_or("")), QColor(144, 238, 144));
+    EXPECT_TRUE(looks_green(toggle_colour(false)));
+    EXPECT_TRUE(looks_green(toggle_colour(true)));
 
     app->toggle_clipboard_monitor();
     EXPECT_FALSE(app->clip_monitor_on);
     EXPECT_EQ(app->btn_clip_toggle->text(), "Clipboard: OFF");
-    EXPECT_EQ(toggle_colour(false), plain);
-    EXPECT_EQ(toggle_colour(true), plain_hover);
+    const lirvanto::ButtonColours off = lirvanto::button_colours(app->btn_clip_toggle);
+    EXPECT_EQ(off.background, recorded.background);
+    EXPECT_EQ(off.active_background, recorded.active_background);
+    EXPECT_TRUE(looks_the_same(toggle_colour(false), plain))
+        << toggle_colour(false).name().toStdString();
+    EXPECT_TRUE(looks_the_same(toggle_colour(true), plain_hover))
+        << toggle_colour(true).name().toStdString();
 }
 
 TEST_F(ClipboardTest, FirstPollComesOneIntervalAfterTurningOn) {
@@ -309,6 +336,58 @@ TEST_F(ClipboardTest, CopyDoesNotRunQueuedEvents) {
     EXPECT_EQ(clipboard().text(), QString::fromUtf8("сло\u0301во"));
     pump(1);
     EXPECT_TRUE(queued_ran);
+}
+
+// The lookup's side: fake dictionary sites and a working directory of its own for the
+// results log.
+class ClipboardLookupTest : public ClipboardTest {
+  protected:
+    void SetUp() override {
+        ClipboardTest::SetUp();
+        ASSERT_TRUE(work_dir.isValid());
+        previous_dir = QDir::currentPath();
+        QDir::setCurrent(work_dir.path());
+        server.server().Get("/index.php", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body><b>сл<span class=\"nagolos\">о</span>во</b></body></html>",
+                            "text/html; charset=utf-8");
+        });
+        server.start();
+        server.route_sites(2);
+    }
+    void TearDown() override {
+        QDir::setCurrent(previous_dir);
+        ClipboardTest::TearDown();
+    }
+    bool log_exists() const {
+        return QDir(work_dir.path()).exists(QString::fromStdString(lirvanto::results_log_name()));
+    }
+
+    QTemporaryDir work_dir;
+    QString previous_dir;
+    lirvanto::test::HttpsServer server;
+};
+
+TEST_F(ClipboardLookupTest, PasteFillsTheFieldWithTheFirstWordAndLooksItUp) {
+    clipboard().setText(QString::fromUtf8("«Слово» — це\nдалі"));
+    const auto dialog = run_answering_dialog([&] { app->paste_from_clipboard(); });
+    EXPECT_FALSE(dialog) << dialog->text.toStdString();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("Слово"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].target, "/index.php?swrd=%D0%A1%D0%BB%D0%BE%D0%B2%D0%BE");
+    EXPECT_EQ(app->entry_accented->text(), QString::fromUtf8("сло\u0301во"));
+    EXPECT_TRUE(log_exists());
+}
+
+TEST_F(ClipboardLookupTest, MonitorFillsTheFieldButNeverLooksUp) {
+    clipboard().setText(QString::fromUtf8("слово"));
+    app->toggle_clipboard_monitor();
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("слово"));
+    pump(50);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(app->entry_accented->text(), "");
+    EXPECT_FALSE(log_exists());
+    app->toggle_clipboard_monitor();
 }
 
 }  // namespace
