@@ -20,13 +20,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "app/button_colours.h"
 #include "app/lirvanto_app.h"
 #include "app/results_log.h"
 #include "support/https_server.h"
-
-#include <ostream>
 
 // Readable failures: QString as UTF-8.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
