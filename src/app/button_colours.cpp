@@ -1,5 +1,6 @@
 #include "app/button_colours.h"
 
+#include <QColor>
 #include <QPalette>
 #include <QPushButton>
 #include <QVariant>
@@ -18,14 +19,28 @@ QString property_text(const QPushButton* button, const char* name) {
     return button->property(name).toString();
 }
 
+// A coloured button is drawn as a flat box in exactly its colour: the native bevel
+// would shade the colour into a gradient. The box's border and padding keep the native
+// button's size, so colouring a button does not move its neighbours. With both colours
+// back at their recorded values the sheet is empty and the native look returns whole.
 void apply_style_sheet(QPushButton* button) {
-    QString sheet;
     const QString bg = property_text(button, CURRENT_BG);
-    if (!bg.isEmpty() && bg != property_text(button, DEFAULT_BG))
-        sheet += QStringLiteral("QPushButton { background-color: %1; }").arg(bg);
     const QString active = property_text(button, CURRENT_ACTIVE_BG);
-    if (!active.isEmpty() && active != property_text(button, DEFAULT_ACTIVE_BG))
-        sheet += QStringLiteral("QPushButton:hover { background-color: %1; }").arg(active);
+    const bool bg_set = !bg.isEmpty() && bg != property_text(button, DEFAULT_BG);
+    const bool active_set = !active.isEmpty() && active != property_text(button, DEFAULT_ACTIVE_BG);
+    QString sheet;
+    if (bg_set || active_set) {
+        const QColor base = bg_set ? QColor(bg) : button->palette().color(QPalette::Button);
+        const QString base_name = bg_set ? bg : base.name();
+        sheet = QStringLiteral(
+                    "QPushButton { background-color: %1; border: 1px solid %2;"
+                    " border-radius: 3px; padding: 3px; }"
+                    " QPushButton:pressed { background-color: %3; }")
+                    .arg(base_name, base.darker(140).name(), base.darker(110).name());
+        if (active_set)
+            sheet +=
+                QStringLiteral(" QPushButton:hover:!pressed { background-color: %1; }").arg(active);
+    }
     if (sheet != button->styleSheet()) button->setStyleSheet(sheet);
 }
 

@@ -41,6 +41,24 @@ bool needs_quotes(std::string_view field) {
                             std::string(what) + " the results log " + log.string());
 }
 
+// Takes back the start of a row that did not fit (a full disk, a file size limit), so the
+// log never holds a cut row. Only while nothing was appended after it: another program's
+// complete row is never cut away.
+void remove_partial_row(int fd, long written) {
+#ifdef _WIN32
+    (void)fd;
+    (void)written;
+#else
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    stat_buffer now{};
+    if (end >= written && ::fstat(fd, &now) == 0 && now.st_size == end) {
+        if (::ftruncate(fd, end - written) != 0) {
+            // The failure is reported by the caller either way.
+        }
+    }
+#endif
+}
+
 }  // namespace
 
 std::string results_log_name() { return std::string("results_") + PRIMARY_SITE_TAG + ".csv"; }
@@ -98,6 +116,7 @@ void append_result_row(const std::filesystem::path& log, std::string_view input,
         fail(write_error, log, "cannot write to");
     }
     if (static_cast<std::size_t>(written) != bytes.size()) {
+        remove_partial_row(fd, written);
         LIRVANTO_CLOSE(fd);
         fail(ENOSPC, log, "could only partly write to");
     }

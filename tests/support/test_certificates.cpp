@@ -1,6 +1,7 @@
 #include "support/test_certificates.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace lirvanto::test {
@@ -32,7 +33,9 @@ TestCertificates make() {
         " -addext keyUsage=critical,keyCertSign,cRLSign");
     run("openssl req " + ec + " -keyout " + c.server_key + " -out " + d +
         "/server.csr -subj '/CN=slovnyk.ua'");
-    run("printf '%s\\n' '" + names + "' > " + d + "/server.ext");
+    // Written directly: run() sends a command's output to /dev/null, which would also
+    // swallow a shell redirection and leave the server certificate without its names.
+    std::ofstream(d + "/server.ext") << names << '\n';
     run("openssl x509 -req -in " + d + "/server.csr -CA " + c.ca_file + " -CAkey " + d +
         "/ca.key -CAcreateserial -days 2 -extfile " + d + "/server.ext -out " + c.server_cert);
     run("openssl req -x509 " + ec + " -keyout " + c.untrusted_key + " -out " + c.untrusted_cert +
