@@ -12,6 +12,7 @@
 #include "app/button_colours.h"
 #include "app/handler_guard.h"
 #include "app/lirvanto_app.h"
+#include "app/qt_text.h"
 #include "app/window_texts.h"
 #include "clipboard/first_word.h"
 
@@ -109,7 +110,10 @@ void LirvantoApp::copy_accented_to_clipboard() {
     if (clipboard) {
         clipboard->clear();
         clipboard->setText(accented);
-        copied = clipboard->text() == accented;
+        // Reading it back tells whether the text got there: where the program could
+        // not take the clipboard over, the read finds another owner's data. Compared as
+        // code points, so a lone surrogate handed back as U+FFFD still counts as copied.
+        copied = lirvanto::to_u32(clipboard->text()) == lirvanto::to_u32(accented);
     }
     if (!copied) {
         QMessageBox::critical(root, lirvanto::texts::error_title(),
