@@ -7,6 +7,8 @@
 #include <QStringView>
 #include <QTimer>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/button_colours.h"
@@ -59,7 +61,7 @@ void LirvantoApp::toggle_clipboard_monitor() {
         poll_timer(*this, clipboard_poll_timer_).start(clipboard_poll_ms);
     } else {
         // A poll already pending is left to fire: it sees monitoring off and ends the chain.
-        btn_clip_toggle->setText(QStringLiteral("Clipboard: OFF"));
+        btn_clip_toggle->setText(lirvanto::texts::clipboard_off());
         if (!clip_btn_default_bg.isEmpty())
             lirvanto::set_button_background(btn_clip_toggle, clip_btn_default_bg);
         if (clip_btn_default_active_bg)
