@@ -72,6 +72,21 @@ int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ult
     return 0;
 }
 
+// The CA bundle libcurl was built with, named explicitly: the handle is reused, and a
+// request must not inherit another's trust store. With a bundle file and no CA folder,
+// libcurl keeps the parsed store cached in the handle instead of re-reading the whole
+// system bundle for every request.
+void set_trust_store(CURL* h, const std::string& test_ca_file) {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const char* bundle = !test_ca_file.empty() ? test_ca_file.c_str() : info->cainfo;
+    curl_easy_setopt(h, CURLOPT_CAINFO, bundle);
+    if (bundle) curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+#ifdef _WIN32
+    // Windows has no bundle file: trust the system's certificate store.
+    curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+}
+
 }  // namespace
 
 Client::Client() {
@@ -121,8 +136,7 @@ Response Client::get(const Request& request) {
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to);
-    curl_easy_setopt(h, CURLOPT_CAINFO,
-                     seam && !seam->ca_file.empty() ? seam->ca_file.c_str() : nullptr);
+    set_trust_store(h, seam ? seam->ca_file : std::string());
 
     const CURLcode rc = curl_easy_perform(h);
 
