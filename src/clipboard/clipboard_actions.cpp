@@ -120,5 +120,10 @@ void LirvantoApp::copy_accented_to_clipboard() {
     if (!copied) {
         QMessageBox::critical(root, lirvanto::texts::error_title(),
                               QStringLiteral("クリップボードへのコピーに失敗しました。"));
+        return;
     }
+    // The program's own copy is no word copied from elsewhere: left for the monitor to
+    // find, it would put the letters before the accent mark ("ма" of ма́ма) into the word
+    // field.
+    _last_clip_text = clipboard->text();
 }

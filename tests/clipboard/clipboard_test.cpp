@@ -276,6 +276,19 @@ TEST_F(ClipboardTest, CopyDoesNotRunQueuedEvents) {
     EXPECT_TRUE(queued_ran);
 }
 
+TEST_F(ClipboardTest, MonitorLeavesTheProgramsOwnCopyAlone) {
+    app->entry->setText(QString::fromUtf8("Мама"));
+    app->toggle_clipboard_monitor();
+    app->entry_accented->setText(QString::fromUtf8("ма\u0301ма"));
+    app->copy_accented_to_clipboard();
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("Мама"));
+
+    clipboard().setText(QString::fromUtf8("тато"));  // copied elsewhere: acted on
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("тато"));
+}
+
 // The lookup's side: the two sites faked, the results log in the test's own directory.
 class ClipboardLookupTest : public ClipboardTest {
   protected:
