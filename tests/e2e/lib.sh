@@ -23,6 +23,8 @@
 E2E_SKIP=77
 E2E_PIDS=()
 
+source "$(dirname "${BASH_SOURCE[0]}")/keymap.sh"
+
 e2e_log() { echo "e2e: $*" >&2; }
 
 e2e_fail() {
@@ -88,7 +90,7 @@ e2e_make_certificates() {
 
 e2e_setup() {
     set -euo pipefail
-    e2e_require ip mount openssl Xvfb xdpyinfo xdotool import convert
+    e2e_require ip mount openssl Xvfb xdpyinfo xmodmap xset xdotool import convert
     [ -n "${E2E_IN_NAMESPACES:-}" ] || e2e_fail "e2e_enter_namespaces first"
 
     # Kept reachable through a descriptor: the tmpfs below may hide it otherwise.
@@ -164,6 +166,8 @@ e2e_start_display() {
     E2E_PIDS+=($!)
     export DISPLAY=:0
     e2e_wait_for 10 xdpyinfo >/dev/null 2>&1 || e2e_fail "Xvfb did not start"
+    # Before any program connects, so none ever sees the keymap change.
+    e2e_load_keymap
 }
 
 # Starts the program in $E2E_WORK (its results log lands there) and waits for its window;
@@ -185,8 +189,12 @@ e2e_app_alive() {
     kill -0 "$E2E_APP_PID" 2>/dev/null
 }
 
+# e2e_type TEXT — types TEXT into the focused window, a key press for each character.
+# Every character must be on a key of the test keymap (keymap.sh).
 e2e_type() {
-    xdotool type --delay 120 "$1"
+    e2e_check_typable "$1"
+    e2e_log "typing \"$1\""
+    LC_ALL=C.UTF-8 xdotool type --delay 100 "$1"
 }
 
 e2e_key() {
