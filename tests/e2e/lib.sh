@@ -29,17 +29,28 @@ e2e_log() { echo "e2e: $*" >&2; }
 
 e2e_fail() {
     echo "FAIL: $*" >&2
+    e2e_failure_screenshot
     e2e_dump_logs
     exit 1
 }
 
+# The logs of the run and the requests the fake sites received, after a failure.
 e2e_dump_logs() {
     local f
-    for f in "${E2E_DIR:-/nonexistent}"/logs/*; do
+    for f in "${E2E_DIR:-/nonexistent}"/logs/* "${E2E_DIR:-/nonexistent}/requests.log"; do
         [ -s "$f" ] || continue
         echo "----- $(basename "$f")" >&2
         tail -n 40 "$f" >&2
     done
+}
+
+# The whole screen as it was when the test failed (the window and any dialog over it),
+# kept with the artifacts; best effort, as the display may be the thing that failed.
+e2e_failure_screenshot() {
+    [ -n "${DISPLAY:-}" ] && [ -n "${E2E_ARTIFACTS_DIR:-}" ] || return 0
+    if timeout 10 import -window root "$E2E_ARTIFACTS_DIR/failure.png" 2>/dev/null; then
+        echo "The screen at the failure: $E2E_ARTIFACTS/failure.png" >&2
+    fi
 }
 
 # Re-runs the calling script inside new network and mount namespaces: directly as root,
@@ -98,6 +109,7 @@ e2e_setup() {
         mkdir -p "$E2E_ARTIFACTS"
         exec {E2E_ARTIFACTS_FD}<"$E2E_ARTIFACTS"
         E2E_ARTIFACTS_DIR="/proc/$$/fd/$E2E_ARTIFACTS_FD"
+        rm -f "$E2E_ARTIFACTS_DIR/failure.png"
     fi
 
     mount --make-rprivate / 2>/dev/null || true
