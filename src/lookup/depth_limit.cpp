@@ -13,6 +13,7 @@
 // Where it simplifies, it errs towards counting too deep, which only matters for pages
 // nested very deeply.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -694,15 +695,17 @@ class DepthModel {
     bool form_open_ = false;
 };
 
-// The position after a comment starting at `i` ("<!--"), as the tokenizer ends it.
+// The position after a comment starting at `i` ("<!--"), as the tokenizer ends it: at
+// "-->" or "--!>", or at once for "<!-->" and "<!--->"; the end of the page otherwise.
 std::size_t end_of_comment(std::string_view s, std::size_t i) {
-    if (s.substr(i + 4, 1) == ">") return i + 5;   // "<!-->"
-    if (s.substr(i + 4, 2) == "->") return i + 6;  // "<!--->"
-    std::size_t best = s.size();
-    if (const auto a = s.find("-->", i + 4); a != std::string_view::npos) best = a + 3;
-    if (const auto b = s.find("--!>", i + 4); b != std::string_view::npos && b + 4 < best)
-        best = b + 4;
-    return best;
+    if (s.substr(i + 4, 1) == ">") return i + 5;
+    if (s.substr(i + 4, 2) == "->") return i + 6;
+    for (std::size_t at = i + 4; (at = s.find("--", at)) != std::string_view::npos;) {
+        at = std::min(s.find_first_not_of('-', at), s.size());  // past the run of dashes
+        if (s.substr(at, 1) == ">") return at + 1;
+        if (s.substr(at, 2) == "!>") return at + 2;
+    }
+    return s.size();
 }
 
 std::size_t after_bogus_comment(std::string_view s, std::size_t i) {

@@ -240,6 +240,10 @@ TEST(LimitDepth, DropsOnlyTheStartTagsBeyondTheCapAndTheirEndTags) {
         {"<ul><li>a<li>b<li>c</ul>", 2, std::nullopt},             // as does a list item
         {"<br><img src=x><input><hr><meta>", 0, std::nullopt},
         {"<div><!-- <div><div> --></div>", 1, std::nullopt},
+        {"<div><!-- <div> ---><div>x</div></div>", 1, "<div><!-- <div> --->x</div>"},
+        {"<div><!-- <div> --!><div>x</div></div>", 1, "<div><!-- <div> --!>x</div>"},
+        {"<div><!--><div>x</div></div>", 1, "<div><!-->x</div>"},
+        {"<div><!-- a -- b - > --><div>x</div></div>", 1, "<div><!-- a -- b - > -->x</div>"},
         {"<script>'<div><div>'</script><div>x</div>", 1, std::nullopt},
         {"<style>div > div {}</style><textarea><b><b></textarea>", 0, std::nullopt},
         {"<div title='<div><div>'>x</div>", 1, std::nullopt},
