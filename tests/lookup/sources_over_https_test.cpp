@@ -245,7 +245,9 @@ TEST_F(SitesOverHttps, RefusesRedirectsAwayFromHttpAndHttps) {
     for (const char32_t* word : {U"file", U"ftp"}) {
         SCOPED_TRACE(test::utf8(word));
         const std::size_t before = server.requests().size();
-        expect_request_failure(PRIMARY, run(PRIMARY, word));
+        const Outcome o = run(PRIMARY, word);
+        expect_request_failure(PRIMARY, o);
+        EXPECT_NE(o.out.find(test::utf8(word)), std::string::npos) << o.out;  // names it
         EXPECT_EQ(server.requests().size(), before + 1);
     }
     expect_request_failure(FALLBACK, run(FALLBACK, U"file"));
