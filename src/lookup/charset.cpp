@@ -49,8 +49,12 @@ std::string charset_after_keyword(std::string_view s) {
             if (end == std::string::npos) return {};
             return std::string(strip(std::string_view(low).substr(i + 1, end - i - 1)));
         }
+        // In a <meta> tag this runs inside the content attribute's quotes: its closing
+        // quote ends the value too.
         std::size_t end = i;
-        while (end < low.size() && !is_space(low[end]) && low[end] != ';') ++end;
+        while (end < low.size() && !is_space(low[end]) && low[end] != ';' && low[end] != '"' &&
+               low[end] != '\'')
+            ++end;
         return low.substr(i, end - i);
     }
     return {};

@@ -103,17 +103,20 @@ std::string u32_to_utf8(std::u32string_view text) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-    while (!bytes.empty()) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
         // Fast path over ASCII, which is most of any page.
-        if (static_cast<unsigned char>(bytes[0]) < 0x80) {
-            bytes.remove_prefix(1);
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
             continue;
         }
         char32_t cp;
         std::size_t ill = 0;
-        const std::size_t n = decode_one(bytes, cp, ill);
+        const std::size_t n =
+            decode_one(std::string_view(p, static_cast<std::size_t>(end - p)), cp, ill);
         if (n == 0) return false;
-        bytes.remove_prefix(n);
+        p += n;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "support/https_server.h"
 
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 
 #include "lookup/http.h"
@@ -9,11 +10,15 @@
 namespace lirvanto::test {
 
 HttpsServer::HttpsServer(bool trusted_certificate) {
+    // A client that gives up mid-response (a time-out, a refused body) must not kill the
+    // test process when the server writes on: the server does not guard its writes.
+    std::signal(SIGPIPE, SIG_IGN);
     const auto& certs = TestCertificates::get();
     const std::string& cert = trusted_certificate ? certs.server_cert : certs.untrusted_cert;
     const std::string& key = trusted_certificate ? certs.server_key : certs.untrusted_key;
     server_ = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
-    if (!server_->is_valid()) throw std::runtime_error("test HTTPS server could not load its certificate");
+    if (!server_->is_valid())
+        throw std::runtime_error("test HTTPS server could not load its certificate");
     server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         RecordedRequest r;
         r.method = req.method;

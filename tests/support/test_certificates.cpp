@@ -1,6 +1,7 @@
 #include "support/test_certificates.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -26,7 +27,8 @@ TestCertificates make() {
     c.untrusted_cert = c.dir + "/untrusted.pem";
     c.untrusted_key = c.dir + "/untrusted.key";
     const std::string d = c.dir;
-    const std::string names = "subjectAltName=DNS:slovnyk.ua,DNS:slovnyk.me,DNS:localhost,IP:127.0.0.1";
+    const std::string names =
+        "subjectAltName=DNS:slovnyk.ua,DNS:slovnyk.me,DNS:localhost,IP:127.0.0.1";
     const std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     run("openssl req -x509 " + ec + " -keyout " + d + "/ca.key -out " + c.ca_file +
         " -days 2 -subj '/CN=Lirvanto Test CA' -addext basicConstraints=critical,CA:TRUE"
@@ -46,8 +48,15 @@ TestCertificates make() {
 }  // namespace
 
 const TestCertificates& TestCertificates::get() {
-    static const TestCertificates certificates = make();
-    return certificates;
+    // Removed with the process, so test runs leave no keys behind.
+    static const struct Owner {
+        TestCertificates certificates = make();
+        ~Owner() {
+            std::error_code ignored;
+            std::filesystem::remove_all(certificates.dir, ignored);
+        }
+    } owner;
+    return owner.certificates;
 }
 
 }  // namespace lirvanto::test

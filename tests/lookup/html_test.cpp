@@ -1,0 +1,319 @@
+#include "lookup/html.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "lookup/page.h"
+#include "lookup/text.h"
+#include "lookup_test_util.h"
+
+namespace lirvanto::html {
+namespace {
+
+using test::utf8;
+
+std::string repeat(std::string_view piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out.append(piece);
+    return out;
+}
+
+std::size_t element_depth(const Document& doc) {
+    std::size_t depth = 0, deepest = 0;
+    walk(
+        doc.root(),
+        [&](Node n) {
+            if (n.is_element()) deepest = std::max(deepest, ++depth);
+            return n.is_element() || n.is_document();
+        },
+        [&](Node n) {
+            if (n.is_element()) --depth;
+        });
+    return deepest;
+}
+
+// The id attributes of the elements `selector` finds, in order.
+std::vector<std::string> ids(const Document& doc, std::string_view selector) {
+    std::vector<std::string> out;
+    for (Node n : select_all(doc.root(), Selector::parse(selector))) {
+        out.emplace_back(n.attribute("id").value_or("?"));
+    }
+    return out;
+}
+
+using Ids = std::vector<std::string>;
+
+TEST(Selector, MatchesTypeTypeWithClassAndId) {
+    const Document doc = Document::parse(
+        "<div id=d1><span id=s1 class='hword'>a</span><SPAN id=s2 CLASS='x hword y'>b</SPAN>"
+        "<span id=s3 class='hwords'>c</span><span id=s4 class='HWORD'>d</span>"
+        "<div id=d2 class=hword><h1 id=qtitle>e</h1><h2 id=QTITLE>f</h2></div>"
+        "<my-word id=m1 class=hword>g</my-word><span id=s5>h<span id=s6>i</span></span></div>");
+    const struct {
+        const char* selector;
+        Ids expected;
+    } cases[] = {
+        {"span", {"s1", "s2", "s3", "s4", "s5", "s6"}},
+        {"span.hword", {"s1", "s2"}},  // class names compare exactly
+        {"div", {"d1", "d2"}},
+        {"div.hword", {"d2"}},
+        {"#qtitle", {"qtitle"}},  // ids too
+        {"#s6", {"s6"}},
+        {"h1", {"qtitle"}},
+        {"H2", {"QTITLE"}},  // tag names are lower case, whatever the page wrote
+        {"my-word", {"m1"}},
+        {"my-word.hword", {"m1"}},
+        {"strong", {}},
+        {"#nothing", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        EXPECT_EQ(ids(doc, c.selector), c.expected);
+    }
+    EXPECT_EQ(select_first(doc.root(), Selector::parse("span.hword")).attribute("id"), "s1");
+    EXPECT_FALSE(select_first(doc.root(), Selector::parse("strong")));
+}
+
+TEST(Selector, SearchesBelowTheRootOnly) {
+    const Document doc = Document::parse("<span id=outer><span id=inner>x</span></span>");
+    const Node outer = select_first(doc.root(), Selector::parse("#outer"));
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(select_all(outer, Selector::parse("span")).size(), 1u);
+    EXPECT_EQ(select_first(outer, Selector::parse("span")).attribute("id"), "inner");
+}
+
+TEST(Node, ClassListsSplitOnAsciiWhiteSpaceOnly) {
+    const std::pair<const char*, bool> cases[] = {
+        {"nagolos", true},
+        {"a nagolos", true},
+        {"\tnagolos\n", true},
+        {"a\fnagolos\rb", true},
+        {"  nagolos  x ", true},
+        {"nagolos-x", false},
+        {"xnagolos", false},
+        {"Nagolos", false},
+        {"a\u00A0nagolos", false},  // no-break space is not a separator here
+        {"", false},
+    };
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(value)));
+        const Document doc = Document::parse(std::string("<span class=\"") + value + "\">x</span>");
+        const Node span = select_first(doc.root(), Selector::parse("span"));
+        ASSERT_TRUE(span);
+        EXPECT_EQ(span.has_class("nagolos"), expected);
+    }
+    const Document doc = Document::parse("<span>x</span>");
+    EXPECT_FALSE(select_first(doc.root(), Selector::parse("span")).has_class("nagolos"));
+}
+
+TEST(Node, GivesTagNamesAttributesParentsAndTexts) {
+    const Document doc =
+        Document::parse("<DIV Data-X='Mixed Case'><Custom-Tag>t</Custom-Tag><!--note--></DIV>");
+    const Node div = select_first(doc.root(), Selector::parse("div"));
+    ASSERT_TRUE(div);
+    EXPECT_EQ(div.tag_name(), "div");
+    EXPECT_EQ(div.attribute("data-x"), "Mixed Case");
+    EXPECT_FALSE(div.attribute("Data-X"));
+    ASSERT_EQ(div.child_count(), 2u);
+    EXPECT_EQ(div.child(0).tag_name(), "custom-tag");
+    EXPECT_EQ(div.child(0).parent(), div);
+    EXPECT_TRUE(div.child(1).is_comment());
+    EXPECT_EQ(div.child(1).text(), "note");
+    EXPECT_EQ(div.child(0).child(0).text(), "t");
+    EXPECT_EQ(div.parent().tag_name(), "body");
+    EXPECT_TRUE(doc.root().is_document());
+    EXPECT_FALSE(doc.root().parent());
+}
+
+TEST(TextOf, JoinsTrimmedNonEmptyTextPiecesAndLeavesCommentsOut) {
+    const Document doc = Document::parse(
+        "<div id=t> one <b>\n two\u00A0</b><!-- hidden --><i> </i><u></u>three<span>"
+        "<em>  four  </em></span>\n</div>");
+    const Node div = select_first(doc.root(), Selector::parse("#t"));
+    ASSERT_TRUE(div);
+    EXPECT_EQ(utf8(text_of(div, U" ")), "one two three four");
+    EXPECT_EQ(utf8(text_of(div, U"")), "onetwothreefour");
+    EXPECT_EQ(utf8(text_of(div, U", ")), "one, two, three, four");
+    EXPECT_EQ(utf8(text_of(select_first(doc.root(), Selector::parse("i")), U" ")), "");
+    EXPECT_EQ(utf8(text_of(select_first(doc.root(), Selector::parse("u")), U" ")), "");
+}
+
+TEST(Document, StaysUsableAfterAMove) {
+    Document first = Document::parse("<b>слово</b>");
+    Document moved = std::move(first);
+    EXPECT_EQ(utf8(text_of(moved.root(), U" ")), "слово");
+    Document other = Document::parse("<i>x</i>");
+    other = std::move(moved);
+    EXPECT_EQ(utf8(text_of(other.root(), U" ")), "слово");
+}
+
+// Every element beyond the cap is flattened into its ancestor at the cap; the text stays.
+TEST(DeepNesting, AHundredThousandLevelsAreCappedAndKeepTheirContent) {
+    constexpr std::size_t LEVELS = 100'000;
+    for (const char* tag : {"span", "div", "b"}) {
+        SCOPED_TRACE(tag);
+        const std::string open = std::string("<") + tag + " class=nagolos>";
+        const std::string close = std::string("</") + tag + ">";
+        const Document doc = Document::parse("<p>before</p>" + repeat(open, LEVELS) + "deep" +
+                                             repeat(close, LEVELS) + "<p id=after>after</p>");
+        const std::size_t depth = element_depth(doc);
+        EXPECT_GE(depth, Document::MAX_DEPTH);
+        EXPECT_LE(depth, Document::MAX_DEPTH + 2);  // html and body come on top
+        EXPECT_EQ(utf8(text_of(doc.root(), U" ")), "before deep after");
+        const Node after = select_first(doc.root(), Selector::parse("#after"));
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after.parent().tag_name(), "body");  // the closing tags still closed
+        EXPECT_EQ(select_all(doc.root(), Selector::parse(tag)).size(), Document::MAX_DEPTH);
+    }
+}
+
+TEST(DeepNesting, UnclosedElementsAreCappedToo) {
+    const Document doc = Document::parse(repeat("<span>", 100'000) + "x");
+    EXPECT_LE(element_depth(doc), Document::MAX_DEPTH + 2);
+    EXPECT_EQ(utf8(text_of(doc.root(), U"")), "x");
+}
+
+// Markup that nests as deeply as plain elements do, but in ways a simple count of start
+// and end tags would not see. Each must still stay near the cap (a few levels of table
+// parts or paragraphs may come with each counted element), and parse quickly.
+TEST(DeepNesting, NestingHiddenFromASimpleTagCountIsCappedToo) {
+    constexpr std::size_t REPEATS = 3000;  // well past what the cap allows
+    const struct {
+        const char* name;
+        std::string page;
+    } cases[] = {
+        {"self-closing HTML elements", repeat("<div/>", REPEATS)},
+        {"abrupt comment", "<!-->" + repeat("<div>", REPEATS)},
+        {"comment closed by --!>", "<!-- a --!>" + repeat("<div>", REPEATS)},
+        {"quote inside an unquoted value", "<div a=b=\"" + repeat("<div>", REPEATS) + "\">"},
+        {"misnested formatting", repeat("<b><div></b>", REPEATS)},
+        {"reconstructed formatting",
+         [] {
+             std::string page;
+             for (std::size_t i = 0; i < REPEATS; ++i)
+                 page += "<div><b id=" + std::to_string(i) + "></div>x";
+             return page;
+         }()},
+        {"end tag stopped by a special element", repeat("<span><div></span>", REPEATS)},
+        {"form end tag", repeat("<form><div></form>", REPEATS)},
+        {"end tag ignored inside a select", repeat("<div><select></div></select>", REPEATS)},
+        {"escaped script", repeat("<div><script><!--<script></script></div></script>", REPEATS)},
+        {"list items inside definitions", repeat("<li><dd>", REPEATS)},
+        {"option groups", repeat("<optgroup><option>", REPEATS)},
+        {"ruby text", repeat("<rt>", REPEATS)},
+        {"nested tables", repeat("<table><tr><td>", REPEATS)},
+        {"paragraphs in objects", repeat("<object><p>", REPEATS)},
+        {"svg elements", "<svg>" + repeat("<g>", REPEATS)},
+        {"svg style is not raw text", "<svg><style>" + repeat("<g>", REPEATS)},
+        {"void names in MathML", "<math><desc>" + repeat("<source>", REPEATS)},
+        {"HTML inside foreignObject", "<svg><foreignObject>" + repeat("<div/>", REPEATS)},
+        {"foreign and back", repeat("<svg><foreignObject>", REPEATS)},
+        {"MathML text", repeat("<math><mi>", REPEATS)},
+        {"templates", repeat("<template>", REPEATS)},
+        {"font with face", repeat("<font face=x>", REPEATS)},
+        {"unknown elements", repeat("<x-y>", REPEATS)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Document doc = Document::parse(c.page + "end");
+        EXPECT_LE(element_depth(doc), 4 * Document::MAX_DEPTH + 8);
+    }
+}
+
+TEST(LimitDepth, DropsOnlyTheStartTagsBeyondTheCapAndTheirEndTags) {
+    const struct {
+        std::string html;
+        std::size_t max_depth;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"<div><div><div>x</div></div></div>", 2, "<div><div>x</div></div>"},
+        {"<div><div>x</div></div><div><div>y</div></div>", 1, "<div>x</div><div>y</div>"},
+        {"<div><div>x</div></div>", 2, std::nullopt},
+        {"<div><span class='a'><b>x</b></span></div>", 2, "<div><span class='a'>x</span></div>"},
+        {"<div/><div/>x", 1, "<div/>x"},                           // "/" does not close an HTML div
+        {"<svg><g/><g/><g/></svg><div>x</div>", 2, std::nullopt},  // but closes an svg one
+        {"<p><p><p>x", 1, std::nullopt},                           // a p closes the one before
+        {"<ul><li>a<li>b<li>c</ul>", 2, std::nullopt},             // as does a list item
+        {"<br><img src=x><input><hr><meta>", 0, std::nullopt},
+        {"<div><!-- <div><div> --></div>", 1, std::nullopt},
+        {"<div><!-- <div> ---><div>x</div></div>", 1, "<div><!-- <div> --->x</div>"},
+        {"<div><!-- <div> --!><div>x</div></div>", 1, "<div><!-- <div> --!>x</div>"},
+        {"<div><!--><div>x</div></div>", 1, "<div><!-->x</div>"},
+        {"<div><!-- a -- b - > --><div>x</div></div>", 1, "<div><!-- a -- b - > -->x</div>"},
+        {"<script>'<div><div>'</script><div>x</div>", 1, std::nullopt},
+        {"<style>div > div {}</style><textarea><b><b></textarea>", 0, std::nullopt},
+        {"<div title='<div><div>'>x</div>", 1, std::nullopt},
+        {"<div><span></div><div><span></div>", 2, std::nullopt},
+        {"<table><tr><td>a<td>b<tr><td>c</table>", 1, std::nullopt},
+        {"<b>a</b><b>b</b><b>c</b>", 1, std::nullopt},
+        {"<div><plaintext><div><div>", 1, std::nullopt},
+        {"<DIV><Div>x</dIV></div>", 1, "<DIV>x</div>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html + " @" + std::to_string(c.max_depth));
+        EXPECT_EQ(limit_depth(c.html, c.max_depth), c.expected);
+    }
+}
+
+TEST(LimitDepth, APageAtTheCapIsUntouchedAndOneLevelMoreLosesOneTag) {
+    const std::size_t cap = Document::MAX_DEPTH;
+    EXPECT_EQ(limit_depth(repeat("<div>", cap) + "x" + repeat("</div>", cap), cap), std::nullopt);
+    EXPECT_EQ(limit_depth(repeat("<div>", cap + 1) + "x" + repeat("</div>", cap + 1), cap),
+              repeat("<div>", cap) + "x" + repeat("</div>", cap));
+}
+
+// Markup as the sites and ordinary pages write it, sloppy parts included, repeated so that
+// a miscount would add up: it must reach the parser unchanged.
+TEST(LimitDepth, OrdinaryPagesAreUntouched) {
+    std::string page =
+        "<!DOCTYPE html><html lang=uk><head><meta charset=utf-8><title>Слово <b></title>"
+        "<link rel=stylesheet href=/a.css><style>div > p { color: red }</style>"
+        "<script>var s = '<div><span>'; if (a < b && c > d) {}</script>"
+        "<script><!-- document.write('<script></script>'); --></script></head><body>"
+        "<!--[if IE]><div><![endif]--><form action=/index.php><input name=swrd>"
+        "<select name=x><option>a<option selected>b<optgroup><option>c</select></form>"
+        "<svg width=10><use href=#i/><path d='M0 0'/><g><circle r=1 /></g></svg>";
+    for (int i = 0; i < 600; ++i) {
+        page +=
+            "<div class=entry><h4 class='text-uppercase'><b>сл<span class=nagolos>о</span>во"
+            "</b><audio src=//a.mp3></audio></h4><p>one<p>two <b>bold</b> <i>it<b>both</i></b>"
+            "<ul><li>a<li>b <a href=/x>link</a><li>c</ul><dl><dt>t<dd>d<dt>t2</dl>"
+            "<table><tr><td>1<td><b>2<tr><td>3</table><br/><img src=x.png/>"
+            "<ruby>ка<rt>ka</ruby><p>x <b>unclosed</div>";
+    }
+    page += "</body></html>";
+    EXPECT_EQ(limit_depth(page, Document::MAX_DEPTH), std::nullopt);
+
+    // Ordinary markup nested deeply but within the cap.
+    const std::string deep = repeat("<div><section><ul><li><span>", 100) + "x";
+    EXPECT_EQ(limit_depth(deep, Document::MAX_DEPTH), std::nullopt);
+}
+
+TEST(PageBytes, NulBytesAndInvalidUtf8EndAsWellFormedText) {
+    using namespace std::string_literals;
+    const std::string body = "<p title='a\0b'>сл\0ово \xFF\xFE end<!--c\0\xC0-->"s +
+                             "<script>x\0y\xE2\x82</script><b>\xF0\x9F</b></p>"s;
+    const Document doc = parse_page(body, "text/html");
+    bool saw_replacement = false;
+    walk(doc.root(), [&](Node n) {
+        const std::string_view text = n.text();
+        EXPECT_EQ(text.find('\0'), std::string_view::npos);
+        EXPECT_TRUE(is_valid_utf8(text)) << testing::PrintToString(std::string(text));
+        saw_replacement = saw_replacement || text.find("\uFFFD") != std::string_view::npos;
+        if (const auto title = n.attribute("title")) {
+            EXPECT_TRUE(is_valid_utf8(*title));
+        }
+        return n.is_element() || n.is_document();
+    });
+    EXPECT_TRUE(saw_replacement);
+    const std::u32string text = text_of(doc.root(), U" ");
+    EXPECT_NE(text.find(U"сл"), std::u32string::npos);
+    EXPECT_NE(text.find(U"end"), std::u32string::npos);
+}
+
+}  // namespace
+}  // namespace lirvanto::html

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "lookup/lookup_result.h"
+#include "lookup/text.h"
+
+namespace lirvanto {
+
+// Failures show results as readable UTF-8 rather than as code point numbers.
+inline void PrintTo(const LookupResult& r, std::ostream* os) {
+    *os << "{plain \"" << u32_to_utf8(r.plain) << "\", accent_index ";
+    if (r.accent_index) {
+        *os << *r.accent_index;
+    } else {
+        *os << "absent";
+    }
+    *os << ", accented \"" << u32_to_utf8(r.accented) << "\", audio_url ";
+    if (r.audio_url) {
+        *os << '"' << *r.audio_url << '"';
+    } else {
+        *os << "absent";
+    }
+    *os << "}";
+}
+
+namespace test {
+
+inline std::string utf8(std::u32string_view s) { return u32_to_utf8(s); }
+inline std::u32string u32(std::string_view s) { return utf8_to_u32(s); }
+
+// A result as the tables write it: UTF-8 texts.
+inline LookupResult result(std::string_view plain, std::optional<int> accent_index,
+                           std::string_view accented,
+                           std::optional<std::string> audio_url = std::nullopt) {
+    return LookupResult{u32(plain), accent_index, u32(accented), std::move(audio_url)};
+}
+
+}  // namespace test
+}  // namespace lirvanto
