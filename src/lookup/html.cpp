@@ -1,7 +1,9 @@
 #include "lookup/html.h"
 
 #include <stdexcept>
+#include <utility>
 
+#include "lookup/parse_arena.h"
 #include "lookup/text.h"
 
 namespace lirvanto::html {
@@ -154,7 +156,11 @@ Document Document::parse(std::string utf8_html) {
     } else {
         doc.source_ = std::make_unique<std::string>(std::move(utf8_html));
     }
+    doc.arena_ = std::make_unique<ParseArena>();
     GumboOptions options = kGumboDefaultOptions;
+    options.allocator = ParseArena::allocate_for_parser;
+    options.deallocator = ParseArena::deallocate_for_parser;
+    options.userdata = doc.arena_.get();
     // Recording parse errors costs time and memory proportional to the page's nesting for
     // every error; nothing here reads them.
     options.max_errors = 0;
@@ -164,22 +170,20 @@ Document Document::parse(std::string utf8_html) {
 }
 
 Document::Document(Document&& other) noexcept
-    : source_(std::move(other.source_)), output_(other.output_) {
-    other.output_ = nullptr;
-}
+    : source_(std::move(other.source_)),
+      arena_(std::move(other.arena_)),
+      output_(std::exchange(other.output_, nullptr)) {}
 
 Document& Document::operator=(Document&& other) noexcept {
     if (this != &other) {
-        if (output_) gumbo_destroy_output(&kGumboDefaultOptions, output_);
+        output_ = std::exchange(other.output_, nullptr);
+        arena_ = std::move(other.arena_);
         source_ = std::move(other.source_);
-        output_ = other.output_;
-        other.output_ = nullptr;
     }
     return *this;
 }
 
-Document::~Document() {
-    if (output_) gumbo_destroy_output(&kGumboDefaultOptions, output_);
-}
+// The tree lives in the arena: there is nothing to walk and free.
+Document::~Document() = default;
 
 }  // namespace lirvanto::html
