@@ -1,6 +1,7 @@
 #include "support/test_certificates.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace lirvanto::test {
@@ -25,14 +26,16 @@ TestCertificates make() {
     c.untrusted_cert = c.dir + "/untrusted.pem";
     c.untrusted_key = c.dir + "/untrusted.key";
     const std::string d = c.dir;
-    const std::string names = "subjectAltName=DNS:slovnyk.ua,DNS:slovnyk.me,DNS:localhost,IP:127.0.0.1";
+    const std::string names =
+        "subjectAltName=DNS:slovnyk.ua,DNS:slovnyk.me,DNS:localhost,IP:127.0.0.1";
     const std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     run("openssl req -x509 " + ec + " -keyout " + d + "/ca.key -out " + c.ca_file +
         " -days 2 -subj '/CN=Lirvanto Test CA' -addext basicConstraints=critical,CA:TRUE"
         " -addext keyUsage=critical,keyCertSign,cRLSign");
     run("openssl req " + ec + " -keyout " + c.server_key + " -out " + d +
         "/server.csr -subj '/CN=slovnyk.ua'");
-    run("printf '%s\\n' '" + names + "' > " + d + "/server.ext");
+    // Written here, not by the shell: run() sends the command's output to /dev/null.
+    std::ofstream(d + "/server.ext") << names << "\n";
     run("openssl x509 -req -in " + d + "/server.csr -CA " + c.ca_file + " -CAkey " + d +
         "/ca.key -CAcreateserial -days 2 -extfile " + d + "/server.ext -out " + c.server_cert);
     run("openssl req -x509 " + ec + " -keyout " + c.untrusted_key + " -out " + c.untrusted_cert +
