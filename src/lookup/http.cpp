@@ -78,6 +78,19 @@ Client::Client() {
     global_init_once();
     handle_ = curl_easy_init();
     if (!handle_) throw Error("could not create an HTTP client");
+    // libcurl keeps a parsed CA bundle for the life of the handle (its CA cache) only
+    // when no CA directory is set; with one, it re-reads the whole bundle, tens of
+    // milliseconds of CPU, on every connection. So the built-in bundle is used alone
+    // where there is one, and the built-in directory only where there is none.
+    const char* bundle = nullptr;
+    const char* directory = nullptr;
+    curl_easy_getinfo(handle_, CURLINFO_CAINFO, &bundle);
+    curl_easy_getinfo(handle_, CURLINFO_CAPATH, &directory);
+    if (bundle && *bundle) {
+        default_ca_file_ = bundle;
+    } else if (directory && *directory) {
+        default_ca_path_ = directory;
+    }
 }
 
 Client::~Client() { curl_easy_cleanup(handle_); }
@@ -121,8 +134,12 @@ Response Client::get(const Request& request) {
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to);
+    const bool own_ca = seam && !seam->ca_file.empty();
     curl_easy_setopt(h, CURLOPT_CAINFO,
-                     seam && !seam->ca_file.empty() ? seam->ca_file.c_str() : nullptr);
+                     own_ca ? seam->ca_file.c_str()
+                            : (default_ca_file_.empty() ? nullptr : default_ca_file_.c_str()));
+    curl_easy_setopt(h, CURLOPT_CAPATH,
+                     own_ca || default_ca_path_.empty() ? nullptr : default_ca_path_.c_str());
 
     const CURLcode rc = curl_easy_perform(h);
 
