@@ -7,6 +7,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QWidget root;
     LirvantoApp app(&root);
+    // Shown at once: nothing of the network, the CA store or the charset converters is
+    // loaded before the first lookup.
     root.show();
     return application.exec();
 }

@@ -8,6 +8,7 @@
 
 #include "app/text_var.h"
 
+class QEvent;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
@@ -62,6 +63,9 @@ public:
     QLineEdit* entry_accented = nullptr;
 
 private:
+    // Return and keypad Enter for the whole window (app/return_key.cpp).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // The one pending clipboard poll: restarted on each turn-on, so toggling quickly can
     // never leave two poll chains running.
     QTimer* clipboard_poll_timer_ = nullptr;

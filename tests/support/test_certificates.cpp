@@ -26,16 +26,16 @@ TestCertificates make() {
     c.untrusted_cert = c.dir + "/untrusted.pem";
     c.untrusted_key = c.dir + "/untrusted.key";
     const std::string d = c.dir;
-    const std::string names =
-        "subjectAltName=DNS:slovnyk.ua,DNS:slovnyk.me,DNS:localhost,IP:127.0.0.1";
+    const std::string names = "subjectAltName=DNS:slovnyk.ua,DNS:slovnyk.me,DNS:localhost,IP:127.0.0.1";
     const std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     run("openssl req -x509 " + ec + " -keyout " + d + "/ca.key -out " + c.ca_file +
         " -days 2 -subj '/CN=Lirvanto Test CA' -addext basicConstraints=critical,CA:TRUE"
         " -addext keyUsage=critical,keyCertSign,cRLSign");
     run("openssl req " + ec + " -keyout " + c.server_key + " -out " + d +
         "/server.csr -subj '/CN=slovnyk.ua'");
-    // Written here, not by the shell: run() sends the command's output to /dev/null.
-    std::ofstream(d + "/server.ext") << names << "\n";
+    // Written directly: run() sends a command's output to /dev/null, which would also
+    // swallow a shell redirection and leave the server certificate without its names.
+    std::ofstream(d + "/server.ext") << names << '\n';
     run("openssl x509 -req -in " + d + "/server.csr -CA " + c.ca_file + " -CAkey " + d +
         "/ca.key -CAcreateserial -days 2 -extfile " + d + "/server.ext -out " + c.server_cert);
     run("openssl req -x509 " + ec + " -keyout " + c.untrusted_key + " -out " + c.untrusted_cert +

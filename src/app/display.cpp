@@ -1,0 +1,63 @@
+// The two display operations the lookup command calls.
+#include <QColor>
+#include <QPushButton>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "app/button_colours.h"
+#include "app/lirvanto_app.h"
+#include "app/qt_text.h"
+#include "app/window_texts.h"
+
+using namespace lirvanto;
+
+namespace {
+
+// The view's "accent" format: the stressed letter in red.
+QTextCharFormat accent_format() {
+    QTextCharFormat format;
+    format.setForeground(QColor(255, 0, 0));
+    return format;
+}
+
+}  // namespace
+
+void LirvantoApp::_set_colored(const std::u32string& plain, std::optional<int> accent_index) {
+    txt->setReadOnly(false);
+    txt->clear();
+    if (plain.empty()) {
+        txt->setReadOnly(true);
+        return;
+    }
+    QTextCursor cursor(txt->document());
+    cursor.insertText(to_qstring(plain), QTextCharFormat());
+    if (accent_index && *accent_index >= 0 &&
+        static_cast<std::size_t>(*accent_index) < plain.size()) {
+        // The index counts code points; the document counts UTF-16 units.
+        const auto letter = static_cast<std::size_t>(*accent_index);
+        cursor.setPosition(utf16_position(plain, letter));
+        cursor.setPosition(utf16_position(plain, letter + 1), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(accent_format());
+    }
+    // Show the beginning: a word too long for the line wraps below it.
+    txt->moveCursor(QTextCursor::Start);
+    txt->setReadOnly(true);
+}
+
+void LirvantoApp::_set_audio(const std::optional<std::string>& url) {
+    audio_url = url;
+    if (url && !url->empty()) {
+        btn_audio->setEnabled(true);
+        set_button_background(btn_audio, QString::fromLatin1(LIGHT_GREEN));
+        btn_audio->setText(texts::audio_available());
+        if (audio_btn_default_active_bg)
+            set_button_active_background(btn_audio, QString::fromLatin1(LIGHT_GREEN));
+        return;
+    }
+    btn_audio->setEnabled(false);
+    btn_audio->setText(texts::audio_button());
+    if (!audio_btn_default_bg.isEmpty()) set_button_background(btn_audio, audio_btn_default_bg);
+    if (audio_btn_default_active_bg)
+        set_button_active_background(btn_audio, *audio_btn_default_active_bg);
+}

@@ -1,0 +1,22 @@
+#include "app/fonts.h"
+
+#include <QStringList>
+
+namespace lirvanto {
+
+QFont make_font(const FontSpec& spec) {
+    QFont font;
+    QStringList families{QString::fromLatin1(spec.family)};
+#if !defined(Q_OS_MACOS) && !defined(Q_OS_WIN)
+    // Without a real Arial, fontconfig's alias usually maps it to Liberation Sans. Naming
+    // the metric-compatible face outright keeps it even where that alias is not set up:
+    // Debian's default face would draw U+0301 below the line, and the accented field would
+    // then look as if it carried no accent at all.
+    families << QStringLiteral("Liberation Sans");
+#endif
+    font.setFamilies(families);
+    font.setPointSize(spec.points);
+    return font;
+}
+
+}  // namespace lirvanto

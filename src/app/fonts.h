@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFont>
+#include <QtGlobal>
+
+namespace lirvanto {
+
+#ifdef Q_OS_MACOS
+inline constexpr bool IS_MAC = true;
+#else
+inline constexpr bool IS_MAC = false;
+#endif
+
+// A font as a family and a size in points. Kept as plain data so that the constants exist
+// before the application object does; make_font() turns one into a QFont.
+struct FontSpec {
+    const char* family;
+    int points;
+};
+
+inline constexpr const char* FONT_FAMILY = IS_MAC ? "Helvetica" : "Arial";
+
+inline constexpr FontSpec MAIN_FONT{FONT_FAMILY, 16};
+inline constexpr FontSpec BUTTON_FONT{FONT_FAMILY, 14};
+inline constexpr FontSpec SMALL_FONT{FONT_FAMILY, 12};
+inline constexpr FontSpec DISPLAY_FONT{FONT_FAMILY, 28};
+inline constexpr FontSpec ACCENT_FONT{FONT_FAMILY, 20};
+
+QFont make_font(const FontSpec& spec);
+
+}  // namespace lirvanto

@@ -1,0 +1,221 @@
+// Building the window: every widget, its font, size and place, the key bindings and the
+// button handlers.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSizePolicy>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/button_colours.h"
+#include "app/fonts.h"
+#include "app/handler_guard.h"
+#include "app/lirvanto_app.h"
+#include "app/window_texts.h"
+
+using namespace lirvanto;
+
+namespace {
+
+// Widths are given in characters of the widget's own font, counted as its digit zero.
+int char_width(const QFont& font) { return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')); }
+
+// One row of the window: a frame below the previous one with its vertical padding. Only
+// the first row spans the whole width; the others are as wide as their widgets, centred
+// (the stressed-word view's row spans it too, to centre a view narrower than its width).
+QHBoxLayout* add_row(QVBoxLayout* column, int above, int below, bool full_width = false) {
+    auto* frame = new QWidget;
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, above, 0, below);
+    row->setSpacing(0);
+    if (full_width)
+        column->addWidget(frame);
+    else
+        column->addWidget(frame, 0, Qt::AlignHCenter);
+    return row;
+}
+
+// A widget with the same horizontal padding on both sides.
+void add_padded(QHBoxLayout* row, QWidget* widget, int padding = 0) {
+    if (padding > 0) row->addSpacing(padding);
+    row->addWidget(widget);
+    if (padding > 0) row->addSpacing(padding);
+}
+
+QLabel* make_label(const QString& text, const FontSpec& font) {
+    auto* label = new QLabel(text);
+    label->setFont(make_font(font));
+    return label;
+}
+
+QPushButton* make_button(const QString& text, const FontSpec& font) {
+    auto* button = new QPushButton(text);
+    button->setFont(make_font(font));
+    // Return belongs to the lookup alone, never to "the default button".
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+void set_width_in_chars(QLineEdit* field, int chars) {
+    const QFontMetrics metrics(field->font());
+    // What the style adds around the text: frame and margins.
+    const int chrome = field->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    field->setFixedWidth(chars * char_width(field->font()) + chrome);
+}
+
+void set_width_in_chars(QPushButton* button, int chars) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QSize text(chars * char_width(button->font()), QFontMetrics(button->font()).height());
+    const int width =
+        button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button).width();
+    button->setFixedWidth(width);
+}
+
+// A text area one line high and `chars` characters wide; longer text wraps below the
+// visible line. At large point sizes those characters can be wider than the window, and
+// the window keeps its size: the view then takes the width there is, centred, as a packed
+// widget would.
+void set_one_line_size(QTextEdit* view, int chars) {
+    const QFontMetrics metrics(view->font());
+    const int chrome =
+        2 * view->frameWidth() + 2 * static_cast<int>(view->document()->documentMargin());
+    view->setFixedHeight(metrics.lineSpacing() + chrome);
+    view->setMinimumWidth(char_width(view->font()) + chrome);
+    view->setMaximumWidth(chars * char_width(view->font()) + chrome);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+template <typename Op>
+void on_click(QPushButton* button, LirvantoApp* app, const char* name, Op op) {
+    QObject::connect(button, &QPushButton::clicked, app,
+                     [app, name, op] { run_handler(name, [app, &op] { op(app); }); });
+}
+
+}  // namespace
+
+LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root_window) {
+    root->setWindowTitle(texts::window_title());
+    root->resize(880, 580);
+
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Row 1: the word and the fetch button, from the left.
+    QHBoxLayout* row = add_row(column, 10, 10, true);
+    QLabel* word_label = make_label(texts::word_label(), MAIN_FONT);
+    add_padded(row, word_label, 8);
+    entry = new QLineEdit;
+    entry->setFont(make_font(MAIN_FONT));
+    set_width_in_chars(entry, 28);
+    add_padded(row, entry, 6);
+    QPushButton* btn_fetch = make_button(texts::fetch_button(), BUTTON_FONT);
+    add_padded(row, btn_fetch, 6);
+    row->addStretch(1);
+
+    // Row 2: the clipboard buttons.
+    row = add_row(column, 4, 4);
+    btn_clip_toggle = make_button(texts::clipboard_off(), SMALL_FONT);
+    const ButtonColours clip_colours = record_button_colours(btn_clip_toggle);
+    clip_btn_default_bg = clip_colours.background;
+    clip_btn_default_active_bg = clip_colours.active_background;
+    set_width_in_chars(btn_clip_toggle, 16);
+    add_padded(row, btn_clip_toggle, 6);
+    QPushButton* btn_paste = make_button(texts::paste_button(), SMALL_FONT);
+    add_padded(row, btn_paste, 6);
+    QPushButton* btn_copy = make_button(texts::copy_button(), SMALL_FONT);
+    add_padded(row, btn_copy, 6);
+
+    // Row 3: pronunciation, disabled until a lookup finds a recording.
+    row = add_row(column, 2, 8);
+    btn_audio = make_button(texts::audio_button(), SMALL_FONT);
+    const ButtonColours audio_colours = record_button_colours(btn_audio);
+    audio_btn_default_bg = audio_colours.background;
+    audio_btn_default_active_bg = audio_colours.active_background;
+    btn_audio->setEnabled(false);
+    add_padded(row, btn_audio, 6);
+
+    // Rows 4 and 5: the stressed-word view.
+    row = add_row(column, 12, 4);
+    QLabel* colour_label = make_label(texts::colour_label(), MAIN_FONT);
+    add_padded(row, colour_label);
+    row = add_row(column, 4, 4, true);
+    txt = new QTextEdit;
+    txt->setFont(make_font(DISPLAY_FONT));
+    txt->setAcceptRichText(false);
+    txt->setLineWrapMode(QTextEdit::WidgetWidth);
+    txt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    set_one_line_size(txt, 44);
+    txt->setReadOnly(true);
+    add_padded(row, txt);
+
+    // Rows 6 and 7: the accented form, editable so that it can be corrected and copied.
+    row = add_row(column, 12, 4);
+    QLabel* accented_label = make_label(texts::accented_label(), MAIN_FONT);
+    add_padded(row, accented_label);
+    row = add_row(column, 4, 4);
+    entry_accented = new QLineEdit;
+    entry_accented->setFont(make_font(ACCENT_FONT));
+    set_width_in_chars(entry_accented, 40);
+    add_padded(row, entry_accented);
+
+    column->addStretch(1);
+
+    word_var.bind(entry);
+    accented_var.bind(entry_accented);
+    clipboard_poll_timer_ = new QTimer(this);
+
+    // Assistive technology reads a field by the label in front of it; labels and buttons
+    // are read by their own text, which keeps the changing buttons' names current.
+    word_label->setBuddy(entry);
+    entry->setAccessibleName(texts::word_label());
+    colour_label->setBuddy(txt);
+    txt->setAccessibleName(texts::colour_label());
+    accented_label->setBuddy(entry_accented);
+    entry_accented->setAccessibleName(texts::accented_label());
+    QWidget* tab_chain[] = {entry,     btn_fetch, btn_clip_toggle, btn_paste, btn_copy,
+                            btn_audio, txt,       entry_accented};
+    for (std::size_t i = 1; i < std::size(tab_chain); ++i)
+        QWidget::setTabOrder(tab_chain[i - 1], tab_chain[i]);
+
+    on_click(btn_fetch, this, "fetch_word", [](LirvantoApp* app) { app->fetch_word(); });
+    on_click(btn_clip_toggle, this, "toggle_clipboard_monitor",
+             [](LirvantoApp* app) { app->toggle_clipboard_monitor(); });
+    on_click(btn_paste, this, "paste_from_clipboard",
+             [](LirvantoApp* app) { app->paste_from_clipboard(); });
+    on_click(btn_copy, this, "copy_accented_to_clipboard",
+             [](LirvantoApp* app) { app->copy_accented_to_clipboard(); });
+    on_click(btn_audio, this, "play_audio", [](LirvantoApp* app) { app->play_audio(); });
+
+    // Return and keypad Enter belong to the lookup whichever widget has the focus; see
+    // eventFilter().
+    qApp->installEventFilter(this);
+
+    entry->setFocus();
+
+#ifdef Q_OS_MACOS
+    // Come to the front at launch without staying above other windows afterwards.
+    root->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    root->show();
+    root->raise();
+    root->activateWindow();
+    QTimer::singleShot(0, root, [window = root] {
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        window->show();
+    });
+#endif
+}
+
+LirvantoApp::~LirvantoApp() = default;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include "lookup/site_settings.h"
+
+// The window's own texts, shared by the code that builds the window and the code that
+// changes it later.
+namespace lirvanto::texts {
+
+inline QString window_title() {
+    return QStringLiteral("Ukrainian Lirvanto (%1)").arg(QLatin1String(PRIMARY_SITE_LABEL));
+}
+inline QString word_label() { return QStringLiteral("単語"); }
+inline QString fetch_button() { return QStringLiteral("取得"); }
+inline QString clipboard_off() { return QStringLiteral("Clipboard: OFF"); }
+inline QString paste_button() { return QStringLiteral("貼り付け（単語）"); }
+inline QString copy_button() { return QStringLiteral("コピー（アクセント付き）"); }
+inline QString audio_button() {
+    return QStringLiteral("🔊 発音 (%1)").arg(QLatin1String(PRIMARY_SITE_LABEL));
+}
+inline QString audio_available() { return QStringLiteral("🔊 発音（利用可）"); }
+inline QString colour_label() { return QStringLiteral("カラー表示（ナゴロス）"); }
+inline QString accented_label() { return QStringLiteral("アクセント記号付き"); }
+
+inline QString warning_title() { return QStringLiteral("警告"); }
+inline QString error_title() { return QStringLiteral("エラー"); }
+inline QString empty_word() { return QStringLiteral("単語を入力してください。"); }
+inline QString lookup_failed() {
+    return QStringLiteral("%1 / %2 からアクセント情報を取得できませんでした。")
+        .arg(QLatin1String(PRIMARY_SITE_LABEL), QLatin1String(FALLBACK_SITE_LABEL));
+}
+
+}  // namespace lirvanto::texts

@@ -1,0 +1,201 @@
+#pragma once
+
+// Shared by the window's tests: a window in a private working directory, the two sites
+// faked over HTTPS, key presses that take the platform's path, and answering dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/lirvanto_app.h"
+#include "support/https_server.h"
+
+// QtGui's entry points for synthetic key input, the ones QtTest's key clicks use: the
+// press goes through the shortcut override, the window and its focus widget, as a real
+// one does.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep, ushort count);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k,
+                                    Qt::KeyboardModifiers mods, const QString& text, bool autorep,
+                                    ushort count);
+
+namespace lirvanto::test {
+
+// Runs the event loop for `ms` milliseconds.
+inline void pump(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+inline bool wait_for(const std::function<bool()>& done, int timeout_ms = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout_ms) return false;
+        pump(5);
+    }
+    return true;
+}
+
+// A press and release of `key` in `window`, delivered to its focus widget.
+inline void press_key(QWindow* window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QString text = QStringLiteral("\r");
+    if (!qt_sendShortcutOverrideEvent(window, 0, key, mods, text, false, 1))
+        qt_handleKeyEvent(window, QEvent::KeyPress, key, mods, text, false, 1);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, mods, text, false, 1);
+    QCoreApplication::processEvents();
+}
+
+struct Dialog {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Runs `action` and answers the first message box it opens with Return, as a user
+// would, after running `while_open`. Returns what the box said, or nothing.
+inline std::optional<Dialog> run_answering_dialog(const std::function<void()>& action,
+                                                  const std::function<void()>& while_open = {}) {
+    std::optional<Dialog> seen;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || seen) return;
+        seen = Dialog{box->windowTitle(), box->text(), box->icon()};
+        if (while_open) while_open();
+        box->done(QMessageBox::Ok);
+    });
+    watcher.start();
+    action();
+    return seen;
+}
+
+inline std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The two dictionary sites, answering from pages keyed by the word asked for. A word
+// without a page gets a primary page without stress information and a fallback 404.
+class FakeSites {
+  public:
+    FakeSites() {
+        server_.server().Get("/index.php", [this](const httplib::Request& req,
+                                                  httplib::Response& res) {
+            res.set_content(page(primary_, req.get_param_value("swrd"))
+                                .value_or("<html><body><p>Нічого не знайдено</p></body></html>"),
+                            "text/html; charset=utf-8");
+        });
+        server_.server().Get(R"(/dict/newsum/(.+))", [this](const httplib::Request& req,
+                                                            httplib::Response& res) {
+            if (auto found = page(fallback_, httplib::detail::decode_url(req.matches[1], false)))
+                res.set_content(*found, "text/html; charset=utf-8");
+            else
+                res.status = 404;
+        });
+        server_.start();
+        server_.route_sites(3);
+    }
+
+    void set_primary(const std::string& word, const std::string& html) {
+        std::lock_guard lock(mutex_);
+        primary_[word] = html;
+    }
+    void set_fallback(const std::string& word, const std::string& html) {
+        std::lock_guard lock(mutex_);
+        fallback_[word] = html;
+    }
+    std::size_t request_count() const { return server_.requests().size(); }
+    std::vector<RecordedRequest> requests() const { return server_.requests(); }
+
+  private:
+    std::optional<std::string> page(const std::map<std::string, std::string>& pages,
+                                    const std::string& word) const {
+        std::lock_guard lock(mutex_);
+        const auto it = pages.find(word);
+        if (it == pages.end()) return std::nullopt;
+        return it->second;
+    }
+
+    HttpsServer server_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> primary_, fallback_;
+};
+
+// The primary page for слово: stress on its first о (index 2), with a recording.
+inline const std::string SLOVO_PAGE =
+    "<html><body><h4 class=\"text-uppercase\"><b>сл<span class=\"nagolos\">о</span>во</b>"
+    "<audio src=\"/audio/slovo.mp3\"></audio></h4></body></html>";
+inline const std::string SLOVO_AUDIO = "https://slovnyk.ua/audio/slovo.mp3";
+
+// A window, in a working directory of its own so that its results log starts afresh.
+class AppTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        previous_dir_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path().toStdString());
+        root = std::make_unique<QWidget>();
+        app = std::make_unique<LirvantoApp>(root.get());
+    }
+    void TearDown() override {
+        app.reset();
+        root.reset();
+        std::filesystem::current_path(previous_dir_);
+    }
+
+    // Shows the window and waits until it has the focus, as at start-up.
+    void show_window() {
+        root->show();
+        root->activateWindow();
+        ASSERT_TRUE(wait_for([&] { return QApplication::activeWindow() == root.get(); }));
+    }
+
+    QPushButton* button(const QString& text) const {
+        for (QPushButton* b : root->findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
+
+    std::filesystem::path log_path() const {
+        return std::filesystem::current_path() / "results_slovnyk.csv";
+    }
+    std::string log_bytes() const { return read_bytes(log_path()); }
+
+    std::unique_ptr<QWidget> root;
+    std::unique_ptr<LirvantoApp> app;
+
+  private:
+    QTemporaryDir dir_;
+    std::filesystem::path previous_dir_;
+};
+
+}  // namespace lirvanto::test

@@ -1,0 +1,109 @@
+// The results log's bytes: mark, header, quoting, line ends, and its failures.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <system_error>
+
+#include "app/results_log.h"
+#include "app_fixture.h"
+
+namespace lirvanto::test {
+namespace {
+
+const std::string BOM = "\xEF\xBB\xBF";
+const std::string HEADER = "Input,Accented(U+0301),AccentIndex\r\n";
+
+TEST(CsvRow, QuotesOnlyFieldsThatNeedItAndEndsWithCrLf) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"слово", "сло\u0301во", "2"}, "слово,сло\u0301во,2\r\n"},
+        {{"a,b", "x", ""}, "\"a,b\",x,\r\n"},
+        {{"say \"hi\"", "\"", "-1"}, "\"say \"\"hi\"\"\",\"\"\"\",-1\r\n"},
+        {{"line\nbreak", "cr\r", "' ;"}, "\"line\nbreak\",\"cr\r\",' ;\r\n"},
+        {{"", "", ""}, ",,\r\n"},
+        {{" spaced "}, " spaced \r\n"},
+    };
+    for (const auto& [fields, row] : cases) EXPECT_EQ(format_csv_row(fields), row);
+    EXPECT_EQ(results_log_name(), "results_slovnyk.csv");
+}
+
+class ResultsLogTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    std::filesystem::path log() const {
+        return std::filesystem::path(dir_.path().toStdString()) / "results_slovnyk.csv";
+    }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+TEST_F(ResultsLogTest, NewLogGetsMarkHeaderAndRowThenRowsOnly) {
+    append_result_row(log(), "Слово", "сло\u0301во", 2);
+    EXPECT_EQ(read_bytes(log()), BOM + HEADER + "Слово,сло\u0301во,2\r\n");
+    append_result_row(log(), "мама", "мама", std::nullopt);
+    append_result_row(log(), "x", "x", -3);
+    EXPECT_EQ(read_bytes(log()), BOM + HEADER + "Слово,сло\u0301во,2\r\nмама,мама,\r\nx,x,-3\r\n");
+}
+
+TEST_F(ResultsLogTest, ExistingEmptyLogGetsTheMarkButNoHeader) {
+    write_bytes(log(), "");
+    append_result_row(log(), "слово", "сло\u0301во", 2);
+    EXPECT_EQ(read_bytes(log()), BOM + "слово,сло\u0301во,2\r\n");
+}
+
+TEST_F(ResultsLogTest, ExistingLogIsOnlyAppendedTo) {
+    const std::string before = BOM + HEADER + "мама,ма\u0301ма,1\r\n";
+    write_bytes(log(), before);
+    append_result_row(log(), "слово", "сло\u0301во", 2);
+    EXPECT_EQ(read_bytes(log()), before + "слово,сло\u0301во,2\r\n");
+}
+
+TEST_F(ResultsLogTest, FailuresThrowSystemError) {
+    std::filesystem::create_directory(log());
+    EXPECT_THROW(append_result_row(log(), "a", "a", 0), std::system_error);
+    EXPECT_THROW(append_result_row(log().parent_path() / "missing" / "log.csv", "a", "a", 0),
+                 std::system_error);
+    // A device that refuses every byte.
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_THROW(append_result_row("/dev/full", "a", "a", 0), std::system_error);
+    }
+}
+
+TEST_F(ResultsLogTest, ShortWriteFailsAndLeavesNoCutRow) {
+    const std::string before = BOM + HEADER;
+    write_bytes(log(), before);
+    // Let the file grow by a few bytes only: the write stops inside the row.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = before.size() + 5;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        append_result_row(log(), "слово", "сло\u0301во", 2);
+    } catch (const std::system_error&) {
+        threw = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(read_bytes(log()), before) << "no cut row left behind";
+}
+
+using LoggedLookupTest = AppTest;
+
+TEST_F(LoggedLookupTest, InputWithCommaOrQuoteIsQuoted) {
+    FakeSites sites;
+    for (const std::string word : {"сло,во", "\"слово\""}) sites.set_primary(word, SLOVO_PAGE);
+    app->word_var.set("сло,во");
+    app->fetch_word();
+    app->word_var.set("\"слово\"");
+    app->fetch_word();
+    EXPECT_EQ(log_bytes(), BOM + HEADER + "\"сло,во\",сло\u0301во,2\r\n" +
+                               "\"\"\"слово\"\"\",сло\u0301во,2\r\n");
+}
+
+}  // namespace
+}  // namespace lirvanto::test

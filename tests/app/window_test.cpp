@@ -1,0 +1,146 @@
+// The window as construction leaves it: texts, states, fonts, layout, names, focus.
+#include <QAccessible>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "app/button_colours.h"
+#include "app/fonts.h"
+#include "app_fixture.h"
+
+namespace lirvanto::test {
+namespace {
+
+using WindowTest = AppTest;
+
+QString accessible_name(QWidget* widget) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+TEST_F(WindowTest, StartsEmptyWithItsTextsAndTheAudioButtonDisabled) {
+    EXPECT_EQ(root->windowTitle(), "Ukrainian Lirvanto (slovnyk.ua)");
+    EXPECT_EQ(root->size(), QSize(880, 580));
+
+    QStringList labels;
+    for (QLabel* label : root->findChildren<QLabel*>()) labels << label->text();
+    EXPECT_EQ(labels, QStringList({"単語", "カラー表示（ナゴロス）", "アクセント記号付き"}));
+    QStringList buttons;
+    for (QPushButton* b : root->findChildren<QPushButton*>()) buttons << b->text();
+    EXPECT_EQ(buttons, QStringList({"取得", "Clipboard: OFF", "貼り付け（単語）",
+                                    "コピー（アクセント付き）", "🔊 発音 (slovnyk.ua)"}));
+
+    EXPECT_FALSE(app->btn_audio->isEnabled());
+    EXPECT_TRUE(app->btn_clip_toggle->isEnabled());
+    EXPECT_EQ(app->word_var.get(), "");
+    EXPECT_EQ(app->accented_var.get(), "");
+    EXPECT_EQ(app->txt->toPlainText(), "");
+    EXPECT_TRUE(app->txt->isReadOnly());
+    EXPECT_FALSE(app->entry->isReadOnly());
+    EXPECT_FALSE(app->entry_accented->isReadOnly());
+    EXPECT_FALSE(app->audio_url);
+    EXPECT_FALSE(app->clip_monitor_on);
+    EXPECT_FALSE(app->_last_clip_text);
+    EXPECT_EQ(app->clipboard_poll_ms, 800);
+    EXPECT_FALSE(root->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    show_window();
+    EXPECT_EQ(QApplication::focusWidget(), app->entry);
+}
+
+TEST_F(WindowTest, RecordsTheNativeColoursOfBothColouredButtons) {
+    for (auto [button, bg, active] : {std::tuple{app->btn_clip_toggle, app->clip_btn_default_bg,
+                                                 app->clip_btn_default_active_bg},
+                                      std::tuple{app->btn_audio, app->audio_btn_default_bg,
+                                                 app->audio_btn_default_active_bg}}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_EQ(bg, button->palette().color(QPalette::Button).name());
+        ASSERT_TRUE(active);  // Qt expresses the pointer-over colour with ":hover"
+        EXPECT_EQ(button_colours(button).background, bg);
+        EXPECT_EQ(button->styleSheet(), "");
+    }
+}
+
+TEST_F(WindowTest, FontsAreTheNamedFamilyAtTheirSizes) {
+    const char* family = IS_MAC ? "Helvetica" : "Arial";
+    const std::pair<QWidget*, int> sizes[] = {{root->findChildren<QLabel*>()[0], 16},
+                                              {app->entry, 16},
+                                              {root->findChildren<QPushButton*>()[0], 14},
+                                              {app->btn_clip_toggle, 12},
+                                              {app->btn_audio, 12},
+                                              {app->txt, 28},
+                                              {app->entry_accented, 20}};
+    for (const auto& [widget, points] : sizes) {
+        SCOPED_TRACE(accessible_name(widget).toStdString());
+        EXPECT_EQ(widget->font().families().value(0), family);
+        EXPECT_EQ(widget->font().pointSize(), points);
+    }
+#if defined(Q_OS_LINUX)
+    // The face that draws U+0301 above its letter, not below the line.
+    EXPECT_EQ(QFontInfo(app->entry_accented->font()).family(), "Liberation Sans");
+    EXPECT_EQ(QFontInfo(app->txt->font()).family(), "Liberation Sans");
+#endif
+}
+
+TEST_F(WindowTest, RowsStandInOrderCentredExceptTheFirst) {
+    show_window();
+    QLabel* word_label = root->findChildren<QLabel*>()[0];
+    QPushButton* fetch = button("取得");
+    const auto top = [&](QWidget* w) { return w->mapTo(root.get(), QPoint(0, 0)).y(); };
+    const auto centre = [&](QWidget* w) { return w->mapTo(root.get(), w->rect().center()).x(); };
+
+    EXPECT_LT(word_label->mapTo(root.get(), QPoint(0, 0)).x(), 20);
+    EXPECT_LT(word_label->x(), app->entry->x());
+    EXPECT_LT(app->entry->x(), fetch->x());
+    EXPECT_EQ(app->btn_clip_toggle->parentWidget(), button("貼り付け（単語）")->parentWidget());
+    EXPECT_EQ(fetch->parentWidget(), app->entry->parentWidget());
+    const QWidget* column[] = {app->entry,         app->btn_clip_toggle,
+                               app->btn_audio,     root->findChildren<QLabel*>()[1],
+                               app->txt,           root->findChildren<QLabel*>()[2],
+                               app->entry_accented};
+    for (std::size_t i = 1; i < std::size(column); ++i)
+        EXPECT_LT(top(const_cast<QWidget*>(column[i - 1])), top(const_cast<QWidget*>(column[i])));
+    for (QWidget* w : {static_cast<QWidget*>(app->btn_audio), static_cast<QWidget*>(app->txt),
+                       static_cast<QWidget*>(app->entry_accented)})
+        EXPECT_NEAR(centre(w), root->width() / 2, 2);
+
+    // The view is one line high; the fields are as wide as their characters.
+    const QFontMetrics display(app->txt->font());
+    EXPECT_GE(app->txt->viewport()->height(), display.height());
+    EXPECT_LT(app->txt->viewport()->height(), 2 * display.height());
+    const QFontMetrics main(app->entry->font());
+    EXPECT_GE(app->entry->width(), main.horizontalAdvance(QString(28, '0')));
+    EXPECT_LT(app->entry->width(), main.horizontalAdvance(QString(30, '0')));
+    EXPECT_EQ(root->size(), QSize(880, 580));
+}
+
+TEST_F(WindowTest, EveryWidgetHasItsAccessibleNameAndTabFollowsTheRows) {
+    EXPECT_EQ(accessible_name(app->entry), "単語");
+    EXPECT_EQ(accessible_name(app->txt), "カラー表示（ナゴロス）");
+    EXPECT_EQ(accessible_name(app->entry_accented), "アクセント記号付き");
+    for (QLabel* label : root->findChildren<QLabel*>())
+        EXPECT_EQ(accessible_name(label), label->text());
+    for (QPushButton* b : root->findChildren<QPushButton*>())
+        EXPECT_EQ(accessible_name(b), b->text());
+    app->_set_audio(SLOVO_AUDIO);
+    EXPECT_EQ(accessible_name(app->btn_audio), "🔊 発音（利用可）");
+
+    const QList<QWidget*> rows = {app->entry,
+                                  button("取得"),
+                                  app->btn_clip_toggle,
+                                  button("貼り付け（単語）"),
+                                  button("コピー（アクセント付き）"),
+                                  app->btn_audio,
+                                  app->txt,
+                                  app->entry_accented};
+    QList<QWidget*> chain;
+    for (QWidget* w = app->entry->nextInFocusChain(); chain.size() < 50 && w != app->entry;
+         w = w->nextInFocusChain())
+        if (rows.contains(w)) chain << w;
+    EXPECT_EQ(QList<QWidget*>({app->entry}) + chain, rows);
+}
+
+}  // namespace
+}  // namespace lirvanto::test
