@@ -1,7 +1,118 @@
-// Placeholder until the clipboard features are built.
-#include "app/lirvanto_app.h"
+// The clipboard toggle, its poll, paste-and-look-up and copy.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStringView>
+#include <QTimer>
 
-void LirvantoApp::toggle_clipboard_monitor() {}
-void LirvantoApp::_poll_clipboard() {}
-void LirvantoApp::paste_from_clipboard() {}
-void LirvantoApp::copy_accented_to_clipboard() {}
+#include <string_view>
+
+#include "app/button_colours.h"
+#include "app/handler_guard.h"
+#include "app/lirvanto_app.h"
+#include "app/window_texts.h"
+#include "clipboard/first_word.h"
+
+namespace {
+
+QString first_word(const QString& text) {
+    const QStringView view(text);
+    const std::u16string word = lirvanto::_extract_first_word(
+        std::u16string_view(view.utf16(), static_cast<std::size_t>(view.size())));
+    return QString(reinterpret_cast<const QChar*>(word.data()),
+                   static_cast<qsizetype>(word.size()));
+}
+
+// The clipboard's text, or nothing when it holds no text (empty, an image, no owner).
+std::optional<QString> clipboard_text() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data || !data->hasText()) return std::nullopt;
+    return data->text();
+}
+
+// The single pending poll. Restarting it is what keeps at most one chain alive.
+QTimer& poll_timer(LirvantoApp& app, QTimer*& slot) {
+    if (!slot) slot = new QTimer(&app);
+    if (!slot->isSingleShot()) {  // not set up yet (the window may have made it)
+        slot->setSingleShot(true);
+        QObject::connect(slot, &QTimer::timeout, &app, [&app] {
+            lirvanto::run_handler("_poll_clipboard", [&app] { app._poll_clipboard(); });
+        });
+    }
+    return *slot;
+}
+
+}  // namespace
+
+void LirvantoApp::toggle_clipboard_monitor() {
+    clip_monitor_on = !clip_monitor_on;
+    if (clip_monitor_on) {
+        btn_clip_toggle->setText(QStringLiteral("Clipboard: ON"));
+        const QString on_bg = QString::fromLatin1(lirvanto::LIGHT_GREEN);
+        lirvanto::set_button_background(btn_clip_toggle, on_bg);
+        lirvanto::set_button_active_background(btn_clip_toggle, on_bg);
+        _last_clip_text.reset();
+        poll_timer(*this, clipboard_poll_timer_).start(clipboard_poll_ms);
+    } else {
+        // A poll already pending is left to fire: it sees monitoring off and ends the chain.
+        btn_clip_toggle->setText(QStringLiteral("Clipboard: OFF"));
+        if (!clip_btn_default_bg.isEmpty())
+            lirvanto::set_button_background(btn_clip_toggle, clip_btn_default_bg);
+        if (clip_btn_default_active_bg)
+            lirvanto::set_button_active_background(btn_clip_toggle, *clip_btn_default_active_bg);
+    }
+}
+
+void LirvantoApp::_poll_clipboard() {
+    if (!clip_monitor_on) return;
+    const std::optional<QString> text = clipboard_text();
+    if (text && !text->isEmpty() && text != _last_clip_text) {
+        _last_clip_text = *text;
+        const QString word = first_word(*text);
+        if (!word.isEmpty() && word != word_var.get().trimmed()) word_var.set(word);
+    }
+    poll_timer(*this, clipboard_poll_timer_).start(clipboard_poll_ms);
+}
+
+void LirvantoApp::paste_from_clipboard() {
+    const std::optional<QString> text = clipboard_text();
+    if (!text) {
+        QMessageBox::critical(root, lirvanto::texts::error_title(),
+                              QStringLiteral("クリップボードから取得できません。"));
+        return;
+    }
+    const QString word = first_word(*text);
+    if (word.isEmpty()) {
+        QMessageBox::warning(root, lirvanto::texts::warning_title(),
+                             QStringLiteral("クリップボードに有効な単語がありません。"));
+        return;
+    }
+    word_var.set(word);
+    fetch_word();
+}
+
+void LirvantoApp::copy_accented_to_clipboard() {
+    const QString accented = accented_var.get().trimmed();
+    if (accented.isEmpty()) {
+        QMessageBox::warning(root, lirvanto::texts::warning_title(),
+                             QStringLiteral("コピーするアクセント付きテキストがありません。"));
+        return;
+    }
+    // Qt hands the text over synchronously (on X11 the window becomes the selection
+    // owner before setText returns), so nothing needs the event loop to run here: a
+    // queued key press must not start a lookup in the middle of a copy.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    bool copied = false;
+    if (clipboard) {
+        clipboard->clear();
+        clipboard->setText(accented);
+        copied = clipboard->text() == accented;
+    }
+    if (!copied) {
+        QMessageBox::critical(root, lirvanto::texts::error_title(),
+                              QStringLiteral("クリップボードへのコピーに失敗しました。"));
+    }
+}

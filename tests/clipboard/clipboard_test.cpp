@@ -1,0 +1,392 @@
+// The clipboard toggle, its poll chain, paste and copy, on the offscreen platform's
+// in-process clipboard.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "app/button_colours.h"
+#include "app/lirvanto_app.h"
+#include "app/results_log.h"
+#include "support/https_server.h"
+
+// Readable failures: QString as UTF-8.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
+
+// Runs the event loop for `ms` milliseconds.
+void pump(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool wait_for(const std::function<bool()>& done, int timeout_ms = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout_ms) return false;
+        pump(5);
+    }
+    return true;
+}
+
+struct Dialog {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+};
+
+// Runs `action` and answers the first message box it opens, recording what it said.
+std::optional<Dialog> run_answering_dialog(const std::function<void()>& action) {
+    std::optional<Dialog> seen;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (!seen) seen = Dialog{box->windowTitle(), box->text(), box->icon()};
+            box->done(QMessageBox::Ok);
+        }
+    });
+    watcher.start();
+    action();
+    return seen;
+}
+
+// Clipboard data that counts how often the program asks it for plain text: each poll
+// asks exactly once, so this counts polls without timing them.
+class CountingMimeData : public QMimeData {
+  public:
+    explicit CountingMimeData(int* text_checks) : text_checks_(text_checks) {}
+    bool hasFormat(const QString& mime_type) const override {
+        if (mime_type == QLatin1String("text/plain")) ++*text_checks_;
+        return QMimeData::hasFormat(mime_type);
+    }
+
+  private:
+    int* text_checks_;
+};
+
+class ClipboardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        clipboard().clear();
+        root = std::make_unique<QWidget>();
+        app = std::make_unique<LirvantoApp>(root.get());
+    }
+    void TearDown() override {
+        app.reset();
+        root.reset();
+        clipboard().clear();
+    }
+
+    // The app's one poll timer (it owns it); null while none was made.
+    QTimer* poll_timer() const {
+        QTimer* found = nullptr;
+        for (QTimer* t : app->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
+            if (t->isSingleShot()) {
+                EXPECT_EQ(found, nullptr) << "more than one poll timer";
+                found = t;
+            }
+        }
+        return found;
+    }
+
+    // Runs the pending poll now, as its timer would.
+    void fire_poll() {
+        QTimer* timer = poll_timer();
+        ASSERT_NE(timer, nullptr);
+        ASSERT_TRUE(timer->isActive()) << "no poll pending";
+        timer->stop();
+        app->_poll_clipboard();
+    }
+
+    // The toggle's colour on screen, away from its text, optionally with the pointer on it.
+    QColor toggle_colour(bool hovered) {
+        QPushButton* b = app->btn_clip_toggle;
+        b->setAttribute(Qt::WA_UnderMouse, hovered);
+        b->resize(160, 30);
+        const QImage image = b->grab().toImage();
+        b->setAttribute(Qt::WA_UnderMouse, false);
+        return image.pixelColor(6, image.height() / 2);
+    }
+
+    QString entry_text() const { return app->entry->text(); }
+
+    std::unique_ptr<QWidget> root;
+    std::unique_ptr<LirvantoApp> app;
+};
+
+bool looks_green(const QColor& c) { return c.green() > c.red() + 30 && c.green() > c.blue() + 30; }
+
+// Rendering differs by a shade or two between grabs of the same native button.
+bool looks_the_same(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+           std::abs(a.blue() - b.blue()) <= 8;
+}
+
+TEST_F(ClipboardTest, ToggleShowsItsStateAndRestoresTheDefaultColours) {
+    const QColor plain = toggle_colour(false);
+    const QColor plain_hover = toggle_colour(true);
+    ASSERT_FALSE(looks_green(plain));
+    const lirvanto::ButtonColours recorded{app->clip_btn_default_bg,
+                                           app->clip_btn_default_active_bg};
+
+    app->toggle_clipboard_monitor();
+    EXPECT_TRUE(app->clip_monitor_on);
+    EXPECT_EQ(app->btn_clip_toggle->text(), "Clipboard: ON");
+    const lirvanto::ButtonColours on = lirvanto::button_colours(app->btn_clip_toggle);
+    EXPECT_EQ(QColor(on.background), QColor(144, 238, 144));
+    EXPECT_EQ(QColor(on.active_background.value_or("")), QColor(144, 238, 144));
+    EXPECT_TRUE(looks_green(toggle_colour(false)));
+    EXPECT_TRUE(looks_green(toggle_colour(true)));
+
+    app->toggle_clipboard_monitor();
+    EXPECT_FALSE(app->clip_monitor_on);
+    EXPECT_EQ(app->btn_clip_toggle->text(), "Clipboard: OFF");
+    const lirvanto::ButtonColours off = lirvanto::button_colours(app->btn_clip_toggle);
+    EXPECT_EQ(off.background, recorded.background);
+    EXPECT_EQ(off.active_background, recorded.active_background);
+    EXPECT_TRUE(looks_the_same(toggle_colour(false), plain))
+        << toggle_colour(false).name().toStdString();
+    EXPECT_TRUE(looks_the_same(toggle_colour(true), plain_hover))
+        << toggle_colour(true).name().toStdString();
+}
+
+TEST_F(ClipboardTest, FirstPollComesOneIntervalAfterTurningOn) {
+    clipboard().setText(QString::fromUtf8("слово"));
+    QElapsedTimer clock;
+    clock.start();
+    app->toggle_clipboard_monitor();
+    EXPECT_EQ(entry_text(), "");  // not at once
+    ASSERT_NE(poll_timer(), nullptr);
+    EXPECT_EQ(poll_timer()->interval(), 800);
+
+    ASSERT_TRUE(wait_for([&] { return !entry_text().isEmpty(); }));
+    // Only a lower bound: a loaded machine may be late, never early (coarse timers
+    // may run up to 5% early).
+    EXPECT_GE(clock.elapsed(), 700);
+    EXPECT_EQ(entry_text(), QString::fromUtf8("слово"));
+    EXPECT_TRUE(poll_timer()->isActive()) << "the chain goes on";
+}
+
+TEST_F(ClipboardTest, SameTextIsActedOnOnceAndAUserEditIsKeptUntilItChanges) {
+    clipboard().setText(QString::fromUtf8("«Слово» — це\nдалі"));
+    app->toggle_clipboard_monitor();
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("Слово"));
+    EXPECT_EQ(app->_last_clip_text, QString::fromUtf8("«Слово» — це\nдалі"));
+
+    app->entry->setText(QString::fromUtf8("моє"));
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("моє"));
+    clipboard().setText(QString::fromUtf8("«Слово» — це\nдалі"));  // set again, same text
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("моє"));
+
+    clipboard().setText(QString::fromUtf8("нове слово"));
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("нове"));
+}
+
+TEST_F(ClipboardTest, FieldAlreadyHoldingTheWordIsLeftUntouched) {
+    app->entry->setText(QString::fromUtf8("  слово\u00A0"));
+    clipboard().setText(QString::fromUtf8("слово"));
+    app->toggle_clipboard_monitor();
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("  слово\u00A0"));
+}
+
+TEST_F(ClipboardTest, TextsWithoutAWordAreIgnoredAndPollingGoesOn) {
+    app->entry->setText("typed");
+    app->toggle_clipboard_monitor();
+
+    fire_poll();  // empty clipboard
+    clipboard().setText(QString::fromUtf8("\nслово"));
+    fire_poll();
+    auto* image_only = new QMimeData;
+    image_only->setData("image/png", QByteArray("\x89PNG\r\n\x1a\n\0\0junk", 14));
+    clipboard().setMimeData(image_only);
+    fire_poll();
+    // Bytes that are not UTF-8, and UTF-16 with unpaired surrogates.
+    auto* junk = new QMimeData;
+    junk->setData("text/plain", QByteArray("\xff\xfe\x00\xd8\xc0\x80", 6));
+    clipboard().setMimeData(junk);
+    fire_poll();
+    clipboard().setText(QString(QChar(0xDC00)) + QChar(0xD800) + QString::fromUtf8(" так"));
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("так"));
+    EXPECT_TRUE(poll_timer()->isActive());
+}
+
+TEST_F(ClipboardTest, TurningOnForgetsTheLastTextAndTurningOffEndsTheChain) {
+    clipboard().setText(QString::fromUtf8("слово"));
+    app->toggle_clipboard_monitor();
+    fire_poll();
+    app->entry->setText(QString::fromUtf8("інше"));
+
+    app->toggle_clipboard_monitor();  // off: the pending poll is not cancelled...
+    ASSERT_TRUE(poll_timer()->isActive());
+    fire_poll();  // ...but finds monitoring off, changes nothing and schedules nothing
+    EXPECT_EQ(entry_text(), QString::fromUtf8("інше"));
+    EXPECT_FALSE(poll_timer()->isActive());
+
+    app->toggle_clipboard_monitor();  // on again: the same text counts as new
+    EXPECT_EQ(app->_last_clip_text, std::nullopt);
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("слово"));
+}
+
+TEST_F(ClipboardTest, QuickOffAndOnKeepsOnePollChain) {
+    int polls = 0;
+    auto* data = new CountingMimeData(&polls);
+    data->setText("x");
+    clipboard().setMimeData(data);
+    app->clipboard_poll_ms = 100;
+
+    QElapsedTimer clock;
+    clock.start();
+    app->toggle_clipboard_monitor();
+    app->toggle_clipboard_monitor();
+    app->toggle_clipboard_monitor();
+    pump(1000);
+    const auto elapsed = clock.elapsed();
+    // One chain polls at most once per (slightly shortened) interval; two would poll
+    // about twice as often. A slow machine can only make the count smaller.
+    EXPECT_GE(polls, 1);
+    EXPECT_LE(polls, elapsed / 90 + 1) << "after " << elapsed << " ms";
+    app->toggle_clipboard_monitor();
+}
+
+TEST_F(ClipboardTest, PasteWithoutTextOnTheClipboardIsAnError) {
+    const auto empty = run_answering_dialog([&] { app->paste_from_clipboard(); });
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->title, QString::fromUtf8("エラー"));
+    EXPECT_EQ(empty->text, QString::fromUtf8("クリップボードから取得できません。"));
+    EXPECT_EQ(empty->icon, QMessageBox::Critical);
+
+    auto* image_only = new QMimeData;
+    image_only->setData("image/png", QByteArray("\x89PNG", 4));
+    clipboard().setMimeData(image_only);
+    const auto image = run_answering_dialog([&] { app->paste_from_clipboard(); });
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->text, QString::fromUtf8("クリップボードから取得できません。"));
+    EXPECT_EQ(entry_text(), "");
+}
+
+TEST_F(ClipboardTest, PasteWithoutAWordWarns) {
+    app->entry->setText("typed");
+    for (const char* text : {"\nслово", " \u00A0 ", "It's слово"}) {
+        clipboard().setText(QString::fromUtf8(text));
+        const auto dialog = run_answering_dialog([&] { app->paste_from_clipboard(); });
+        ASSERT_TRUE(dialog) << text;
+        EXPECT_EQ(dialog->title, QString::fromUtf8("警告"));
+        EXPECT_EQ(dialog->text, QString::fromUtf8("クリップボードに有効な単語がありません。"));
+        EXPECT_EQ(dialog->icon, QMessageBox::Warning);
+        EXPECT_EQ(entry_text(), "typed");
+    }
+}
+
+TEST_F(ClipboardTest, CopyPutsTheTrimmedAccentedTextOnTheClipboard) {
+    app->entry_accented->setText(QString::fromUtf8("\u00A0 сло\u0301во, edited \t"));
+    const auto dialog = run_answering_dialog([&] { app->copy_accented_to_clipboard(); });
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(clipboard().text(), QString::fromUtf8("сло\u0301во, edited"));
+}
+
+TEST_F(ClipboardTest, CopyOfBlankTextWarnsAndLeavesTheClipboardAlone) {
+    clipboard().setText("before");
+    app->entry_accented->setText(QString::fromUtf8(" \u00A0\u3000"));
+    const auto dialog = run_answering_dialog([&] { app->copy_accented_to_clipboard(); });
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title, QString::fromUtf8("警告"));
+    EXPECT_EQ(dialog->text, QString::fromUtf8("コピーするアクセント付きテキストがありません。"));
+    EXPECT_EQ(dialog->icon, QMessageBox::Warning);
+    EXPECT_EQ(clipboard().text(), "before");
+}
+
+TEST_F(ClipboardTest, CopyDoesNotRunQueuedEvents) {
+    app->entry_accented->setText(QString::fromUtf8("сло\u0301во"));
+    bool queued_ran = false;
+    QMetaObject::invokeMethod(
+        app.get(), [&] { queued_ran = true; }, Qt::QueuedConnection);
+    app->copy_accented_to_clipboard();
+    EXPECT_FALSE(queued_ran) << "the copy ran the event loop";
+    EXPECT_EQ(clipboard().text(), QString::fromUtf8("сло\u0301во"));
+    pump(1);
+    EXPECT_TRUE(queued_ran);
+}
+
+// The lookup's side: fake dictionary sites and a working directory of its own for the
+// results log.
+class ClipboardLookupTest : public ClipboardTest {
+  protected:
+    void SetUp() override {
+        ClipboardTest::SetUp();
+        ASSERT_TRUE(work_dir.isValid());
+        previous_dir = QDir::currentPath();
+        QDir::setCurrent(work_dir.path());
+        server.server().Get("/index.php", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body><b>сл<span class=\"nagolos\">о</span>во</b></body></html>",
+                            "text/html; charset=utf-8");
+        });
+        server.start();
+        server.route_sites(2);
+    }
+    void TearDown() override {
+        QDir::setCurrent(previous_dir);
+        ClipboardTest::TearDown();
+    }
+    bool log_exists() const {
+        return QDir(work_dir.path()).exists(QString::fromStdString(lirvanto::results_log_name()));
+    }
+
+    QTemporaryDir work_dir;
+    QString previous_dir;
+    lirvanto::test::HttpsServer server;
+};
+
+TEST_F(ClipboardLookupTest, PasteFillsTheFieldWithTheFirstWordAndLooksItUp) {
+    clipboard().setText(QString::fromUtf8("«Слово» — це\nдалі"));
+    const auto dialog = run_answering_dialog([&] { app->paste_from_clipboard(); });
+    EXPECT_FALSE(dialog) << dialog->text.toStdString();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("Слово"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].target, "/index.php?swrd=%D0%A1%D0%BB%D0%BE%D0%B2%D0%BE");
+    EXPECT_EQ(app->entry_accented->text(), QString::fromUtf8("сло\u0301во"));
+    EXPECT_TRUE(log_exists());
+}
+
+TEST_F(ClipboardLookupTest, MonitorFillsTheFieldButNeverLooksUp) {
+    clipboard().setText(QString::fromUtf8("слово"));
+    app->toggle_clipboard_monitor();
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("слово"));
+    pump(50);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(app->entry_accented->text(), "");
+    EXPECT_FALSE(log_exists());
+    app->toggle_clipboard_monitor();
+}
+
+}  // namespace
