@@ -71,9 +71,14 @@ enum class Created { yes, already_there, not_done };
 // Anything else that goes wrong leaves the ordinary path to try, and to report it.
 Created create_with(const std::filesystem::path& log, std::string_view bytes) {
     static std::atomic<unsigned> counter{0};
-    const std::filesystem::path temporary =
-        log.parent_path() / ("." + log.filename().string() + "." + std::to_string(::getpid()) +
-                             "." + std::to_string(counter++) + ".new");
+    std::string name = ".";
+    name += log.filename().string();
+    name += '.';
+    name += std::to_string(::getpid());
+    name += '.';
+    name += std::to_string(counter++);
+    name += ".new";
+    const std::filesystem::path temporary = log.parent_path() / name;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return Created::not_done;
     ssize_t written;
