@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "app/lirvanto_app.h"
+#include "audio/shutdown.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -10,5 +11,5 @@ int main(int argc, char** argv) {
     // Shown at once: nothing of the network, the CA store or the charset converters is
     // loaded before the first lookup.
     root.show();
-    return application.exec();
+    return lirvanto::audio::end_process_if_workers_running(application.exec());
 }

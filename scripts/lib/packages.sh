@@ -12,11 +12,14 @@ BUILD_PACKAGES=(
 )
 
 # Only for the tests: GoogleTest, Google Benchmark, the in-process HTTPS server, X11
-# tools for the end-to-end tests, and clang for the fuzz targets.
+# tools and Xlib (to close the window as a window manager would) for the end-to-end
+# tests, clang for the fuzz targets, and the validators and Debian tools the packaging
+# tests use.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
     xvfb xauth x11-utils xdotool xclip imagemagick util-linux iproute2
-    clang libclang-rt-14-dev valgrind
+    clang libclang-rt-14-dev valgrind libx11-dev
+    desktop-file-utils appstream dpkg-dev python3
 )
 
 as_root() {

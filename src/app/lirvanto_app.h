@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,10 @@ class QPushButton;
 class QTextEdit;
 class QTimer;
 class QWidget;
+
+namespace lirvanto::audio {
+class ErrorSink;
+}
 
 // The program's one window: it owns every widget and all mutable state. Its operations
 // are defined beside the concern they serve: app/ (window, lookup command, results log),
@@ -69,4 +74,6 @@ private:
     // The one pending clipboard poll: restarted on each turn-on, so toggling quickly can
     // never leave two poll chains running.
     QTimer* clipboard_poll_timer_ = nullptr;
+    // Where pronunciation workers hand over their failures; closed by the destructor.
+    std::shared_ptr<lirvanto::audio::ErrorSink> audio_errors_;
 };

@@ -19,6 +19,7 @@
 #include "app/handler_guard.h"
 #include "app/lirvanto_app.h"
 #include "app/window_texts.h"
+#include "audio/error_sink.h"
 
 using namespace lirvanto;
 
@@ -218,4 +219,6 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
 #endif
 }
 
-LirvantoApp::~LirvantoApp() = default;
+LirvantoApp::~LirvantoApp() {
+    if (audio_errors_) audio_errors_->close();
+}

@@ -72,25 +72,27 @@ int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ult
     return 0;
 }
 
+// The CA bundle libcurl was built with, named explicitly: the handle is reused, and a
+// request must not inherit another's trust store. With a bundle file and no CA folder,
+// libcurl keeps the parsed store cached in the handle instead of re-reading the whole
+// system bundle for every request.
+void set_trust_store(CURL* h, const std::string& test_ca_file) {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const char* bundle = !test_ca_file.empty() ? test_ca_file.c_str() : info->cainfo;
+    curl_easy_setopt(h, CURLOPT_CAINFO, bundle);
+    if (bundle) curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+#ifdef _WIN32
+    // Windows has no bundle file: trust the system's certificate store.
+    curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+}
+
 }  // namespace
 
 Client::Client() {
     global_init_once();
     handle_ = curl_easy_init();
     if (!handle_) throw Error("could not create an HTTP client");
-    // libcurl keeps a parsed CA bundle for the life of the handle (its CA cache) only
-    // when no CA directory is set; with one, it re-reads the whole bundle, tens of
-    // milliseconds of CPU, on every connection. So the built-in bundle is used alone
-    // where there is one, and the built-in directory only where there is none.
-    const char* bundle = nullptr;
-    const char* directory = nullptr;
-    curl_easy_getinfo(handle_, CURLINFO_CAINFO, &bundle);
-    curl_easy_getinfo(handle_, CURLINFO_CAPATH, &directory);
-    if (bundle && *bundle) {
-        default_ca_file_ = bundle;
-    } else if (directory && *directory) {
-        default_ca_path_ = directory;
-    }
 }
 
 Client::~Client() { curl_easy_cleanup(handle_); }
@@ -134,12 +136,7 @@ Response Client::get(const Request& request) {
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to);
-    const bool own_ca = seam && !seam->ca_file.empty();
-    curl_easy_setopt(h, CURLOPT_CAINFO,
-                     own_ca ? seam->ca_file.c_str()
-                            : (default_ca_file_.empty() ? nullptr : default_ca_file_.c_str()));
-    curl_easy_setopt(h, CURLOPT_CAPATH,
-                     own_ca || default_ca_path_.empty() ? nullptr : default_ca_path_.c_str());
+    set_trust_store(h, seam ? seam->ca_file : std::string());
 
     const CURLcode rc = curl_easy_perform(h);
 

@@ -49,8 +49,6 @@ class Client {
 
   private:
     CURL* handle_;
-    std::string default_ca_file_;  // libcurl's built-in CA bundle, if it has one
-    std::string default_ca_path_;  // its built-in CA directory, used only without a bundle
 };
 
 // The process-wide client for dictionary pages. It is created on first use, so nothing of

@@ -1,0 +1,25 @@
+#include "audio/error_sink.h"
+
+#include <QMetaObject>
+
+#include <utility>
+
+namespace lirvanto::audio {
+
+ErrorSink::ErrorSink(QObject* context, Show show) : context_(context), show_(std::move(show)) {}
+
+void ErrorSink::post(const QString& description) {
+    // The lock keeps close() and with it the context's destruction from overtaking the
+    // post. A call still queued when the context dies is dropped by Qt with it.
+    std::lock_guard lock(mutex_);
+    if (!context_) return;
+    QMetaObject::invokeMethod(
+        context_, [show = show_, description] { show(description); }, Qt::QueuedConnection);
+}
+
+void ErrorSink::close() {
+    std::lock_guard lock(mutex_);
+    context_ = nullptr;
+}
+
+}  // namespace lirvanto::audio

@@ -1,0 +1,19 @@
+#include "audio/shutdown.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "audio/worker.h"
+
+namespace lirvanto::audio {
+
+int end_process_if_workers_running(int rc) {
+    if (active_workers() == 0) return rc;
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(rc);
+}
+
+}  // namespace lirvanto::audio

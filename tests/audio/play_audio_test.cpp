@@ -1,0 +1,179 @@
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "audio/player.h"
+#include "audio/worker.h"
+#include "playback_fixture.h"
+
+namespace lirvanto::audio_test {
+namespace {
+
+TEST_F(PlaybackTest, WarnsAndStartsNothingWithoutAnAddress) {
+    for (const std::optional<std::string>& url : {std::optional<std::string>{}, {""}}) {
+        app_->audio_url = url;
+        DialogCatcher catcher;
+        app_->play_audio();  // the warning is modal: the catcher closes it
+        const auto dialog = catcher.wait(5s);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->title, QStringLiteral("警告"));
+        EXPECT_EQ(dialog->text, QStringLiteral("この単語の発音データは見つかりませんでした。"));
+        EXPECT_EQ(audio::active_workers(), 0);
+    }
+}
+
+TEST_F(PlaybackTest, HandsTheRecordingByteForByteToThePlayerInAPrivateMp3File) {
+    const std::string body = recording("слово");
+    serve_recording("/audio/slovo.mp3", body);
+    serve();
+    press(PRIMARY + "/audio/slovo.mp3");
+
+    const auto runs = wait_for_runs(1);
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0].args.size(), 1u);
+    const fs::path file = runs[0].args[0];
+    EXPECT_EQ(file.parent_path(), tmp_);
+    EXPECT_EQ(file.extension(), ".mp3");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(runs[0].copy, body);
+    EXPECT_EQ(read_file(file), body);  // and left in place
+
+    const auto requests = server_->requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/audio/slovo.mp3");
+    EXPECT_FALSE(requests[0].has_user_agent);
+    EXPECT_FALSE(DialogCatcher().wait(100ms));
+    // Detached: not even a zombie of the player is left for this process to reap.
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(PlaybackTest, FollowsRedirectsToTheRecording) {
+    server_->server().Get("/old.mp3", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(PRIMARY + "/new.mp3");
+    });
+    serve_recording("/new.mp3", recording("new"));
+    serve();
+    press(PRIMARY + "/old.mp3");
+    const auto runs = wait_for_runs(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].copy, recording("new"));
+}
+
+TEST_F(PlaybackTest, TwoQuickPressesGiveTwoFilesAndTwoPlayers) {
+    serve_recording("/a.mp3", recording("a"));
+    serve();
+    press(PRIMARY + "/a.mp3");
+    app_->play_audio();
+
+    const auto runs = wait_for_runs(2);
+    ASSERT_EQ(runs.size(), 2u);
+    std::set<std::string> files;
+    for (const auto& run : runs) {
+        ASSERT_EQ(run.args.size(), 1u);
+        files.insert(run.args[0]);
+        EXPECT_EQ(run.copy, recording("a"));
+    }
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(server_->requests().size(), 2u);
+}
+
+TEST_F(PlaybackTest, ANewAddressDuringTheDownloadDoesNotChangeWhatThatWorkerPlays) {
+    server_->server().Get("/first.mp3", [this](const httplib::Request&, httplib::Response& res) {
+        gate_.wait();
+        res.set_content(recording("first"), "audio/mpeg");
+    });
+    serve_recording("/second.mp3", recording("second"));
+    serve();
+    press(PRIMARY + "/first.mp3");
+    ASSERT_TRUE(pump_until([this] { return server_->requests().size() == 1; }, 10s));
+    app_->_set_audio(PRIMARY + "/second.mp3");
+    gate_.open();
+
+    const auto runs = wait_for_runs(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].copy, recording("first"));
+    EXPECT_EQ(server_->requests().size(), 1u);
+}
+
+TEST_F(PlaybackTest, AnErrorStatusShowsTheErrorWithTheStatus) {
+    serve();  // no route: 404
+    press(PRIMARY + "/audio/missing.mp3");
+    const QString description = wait_for_error();
+    EXPECT_TRUE(description.contains("404")) << description.toStdString();
+    EXPECT_TRUE(temp_dir_empty());
+    EXPECT_TRUE(finished_runs().empty());
+}
+
+TEST_F(PlaybackTest, AStalledServerShowsTheTimeOut) {
+    server_->server().Get("/slow.mp3", [this](const httplib::Request&, httplib::Response& res) {
+        gate_.wait();
+        res.set_content(recording("late"), "audio/mpeg");
+    });
+    serve(1);
+    press(PRIMARY + "/slow.mp3");
+    const QString description = wait_for_error();
+    EXPECT_TRUE(description.startsWith("no data received for 1 s")) << description.toStdString();
+    EXPECT_TRUE(temp_dir_empty());
+}
+
+TEST_F(PlaybackTest, APlayerThatCannotBeStartedIsNamedInTheError) {
+    serve_recording("/a.mp3", recording("a"));
+    serve();
+    ScopedEnv no_player("PATH", (scratch_ / "empty").string());
+    press(PRIMARY + "/a.mp3");
+    EXPECT_EQ(wait_for_error(), QStringLiteral("could not start ") + audio::player_program());
+}
+
+TEST_F(PlaybackTest, AWebPageServedAsTheRecordingIsRefusedAndLeavesNoFile) {
+    server_->server().Get("/page.mp3", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<!DOCTYPE html><html><body><script>alert(1)</script></body></html>",
+                        "audio/mpeg");
+    });
+    serve();
+    press(PRIMARY + "/page.mp3");
+    EXPECT_EQ(wait_for_error(), QStringLiteral("not an audio file"));
+    EXPECT_TRUE(temp_dir_empty());
+    EXPECT_TRUE(finished_runs().empty());
+}
+
+TEST_F(PlaybackTest, OnlyHttpAndHttpsAddressesAreFetchedAlsoAfterARedirect) {
+    const fs::path local = scratch_ / "local.mp3";
+    write_file(local, recording("local"));
+    const std::string file_url = "file://" + local.string();
+    server_->server().Get("/to-file.mp3",
+                          [file_url](const httplib::Request&, httplib::Response& res) {
+                              res.set_redirect(file_url);
+                          });
+    serve();
+    for (const std::string& url : {file_url, PRIMARY + "/to-file.mp3"}) {
+        SCOPED_TRACE(url);
+        press(url);
+        const QString description = wait_for_error();
+        EXPECT_TRUE(description.contains("file")) << description.toStdString();
+        EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));
+        EXPECT_TRUE(temp_dir_empty());
+        EXPECT_TRUE(finished_runs().empty());
+    }
+}
+
+TEST_F(PlaybackTest, ClosingTheWindowWhileAWorkerDownloadsIsSafe) {
+    server_->server().Get("/gone.mp3", [this](const httplib::Request&, httplib::Response& res) {
+        gate_.wait();
+        res.status = 404;  // the worker then has a failure to hand over
+    });
+    serve();
+    press(PRIMARY + "/gone.mp3");
+    ASSERT_TRUE(pump_until([this] { return server_->requests().size() == 1; }, 10s));
+    root_.reset();  // takes the app with it
+    gate_.open();
+    EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 20s));
+    EXPECT_FALSE(DialogCatcher().wait(200ms));
+}
+
+}  // namespace
+}  // namespace lirvanto::audio_test
