@@ -7,11 +7,14 @@
 #include <QStringView>
 #include <QTimer>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/button_colours.h"
 #include "app/handler_guard.h"
 #include "app/lirvanto_app.h"
+#include "app/qt_text.h"
 #include "app/window_texts.h"
 #include "clipboard/first_word.h"
 
@@ -58,7 +61,7 @@ void LirvantoApp::toggle_clipboard_monitor() {
         poll_timer(*this, clipboard_poll_timer_).start(clipboard_poll_ms);
     } else {
         // A poll already pending is left to fire: it sees monitoring off and ends the chain.
-        btn_clip_toggle->setText(QStringLiteral("Clipboard: OFF"));
+        btn_clip_toggle->setText(lirvanto::texts::clipboard_off());
         if (!clip_btn_default_bg.isEmpty())
             lirvanto::set_button_background(btn_clip_toggle, clip_btn_default_bg);
         if (clip_btn_default_active_bg)
@@ -109,7 +112,10 @@ void LirvantoApp::copy_accented_to_clipboard() {
     if (clipboard) {
         clipboard->clear();
         clipboard->setText(accented);
-        copied = clipboard->text() == accented;
+        // Reading it back tells whether the text got there: where the program could
+        // not take the clipboard over, the read finds another owner's data. Compared as
+        // code points, so a lone surrogate handed back as U+FFFD still counts as copied.
+        copied = lirvanto::to_u32(clipboard->text()) == lirvanto::to_u32(accented);
     }
     if (!copied) {
         QMessageBox::critical(root, lirvanto::texts::error_title(),

@@ -2,76 +2,30 @@
 // in-process clipboard.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QWidget>
 
-#include <cstdlib>
-#include <functional>
-#include <memory>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
+#include "app/app_fixture.h"
 #include "app/button_colours.h"
-#include "app/lirvanto_app.h"
-#include "app/results_log.h"
-#include "support/https_server.h"
 
 // Readable failures: QString as UTF-8.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
+namespace lirvanto::test {
 namespace {
 
 QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
-
-// Runs the event loop for `ms` milliseconds.
-void pump(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool wait_for(const std::function<bool()>& done, int timeout_ms = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms) return false;
-        pump(5);
-    }
-    return true;
-}
-
-struct Dialog {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon;
-};
-
-// Runs `action` and answers the first message box it opens, recording what it said.
-std::optional<Dialog> run_answering_dialog(const std::function<void()>& action) {
-    std::optional<Dialog> seen;
-    QTimer watcher;
-    watcher.setInterval(10);
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            if (!seen) seen = Dialog{box->windowTitle(), box->text(), box->icon()};
-            box->done(QMessageBox::Ok);
-        }
-    });
-    watcher.start();
-    action();
-    return seen;
-}
 
 // Clipboard data that counts how often the program asks it for plain text: each poll
 // asks exactly once, so this counts polls without timing them.
@@ -87,16 +41,14 @@ class CountingMimeData : public QMimeData {
     int* text_checks_;
 };
 
-class ClipboardTest : public ::testing::Test {
+class ClipboardTest : public AppTest {
   protected:
     void SetUp() override {
         clipboard().clear();
-        root = std::make_unique<QWidget>();
-        app = std::make_unique<LirvantoApp>(root.get());
+        AppTest::SetUp();
     }
     void TearDown() override {
-        app.reset();
-        root.reset();
+        AppTest::TearDown();
         clipboard().clear();
     }
 
@@ -132,45 +84,32 @@ class ClipboardTest : public ::testing::Test {
     }
 
     QString entry_text() const { return app->entry->text(); }
-
-    std::unique_ptr<QWidget> root;
-    std::unique_ptr<LirvantoApp> app;
 };
 
-bool looks_green(const QColor& c) { return c.green() > c.red() + 30 && c.green() > c.blue() + 30; }
-
-// Rendering differs by a shade or two between grabs of the same native button.
-bool looks_the_same(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
-           std::abs(a.blue() - b.blue()) <= 8;
-}
+const QColor LIGHTGREEN(144, 238, 144);
 
 TEST_F(ClipboardTest, ToggleShowsItsStateAndRestoresTheDefaultColours) {
-    const QColor plain = toggle_colour(false);
-    const QColor plain_hover = toggle_colour(true);
-    ASSERT_FALSE(looks_green(plain));
-    const lirvanto::ButtonColours recorded{app->clip_btn_default_bg,
-                                           app->clip_btn_default_active_bg};
+    const QColor native = toggle_colour(false);
+    ASSERT_NE(native, LIGHTGREEN);
 
-    app->toggle_clipboard_monitor();
-    EXPECT_TRUE(app->clip_monitor_on);
-    EXPECT_EQ(app->btn_clip_toggle->text(), "Clipboard: ON");
-    const lirvanto::ButtonColours on = lirvanto::button_colours(app->btn_clip_toggle);
-    EXPECT_EQ(QColor(on.background), QColor(144, 238, 144));
-    EXPECT_EQ(QColor(on.active_background.value_or("")), QColor(144, 238, 144));
-    EXPECT_TRUE(looks_green(toggle_colour(false)));
-    EXPECT_TRUE(looks_green(toggle_colour(true)));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        app->toggle_clipboard_monitor();
+        EXPECT_TRUE(app->clip_monitor_on);
+        EXPECT_EQ(app->btn_clip_toggle->text(), "Clipboard: ON");
+        EXPECT_EQ(toggle_colour(false), LIGHTGREEN);
+        EXPECT_EQ(toggle_colour(true), LIGHTGREEN);
 
-    app->toggle_clipboard_monitor();
-    EXPECT_FALSE(app->clip_monitor_on);
-    EXPECT_EQ(app->btn_clip_toggle->text(), "Clipboard: OFF");
-    const lirvanto::ButtonColours off = lirvanto::button_colours(app->btn_clip_toggle);
-    EXPECT_EQ(off.background, recorded.background);
-    EXPECT_EQ(off.active_background, recorded.active_background);
-    EXPECT_TRUE(looks_the_same(toggle_colour(false), plain))
-        << toggle_colour(false).name().toStdString();
-    EXPECT_TRUE(looks_the_same(toggle_colour(true), plain_hover))
-        << toggle_colour(true).name().toStdString();
+        app->toggle_clipboard_monitor();
+        EXPECT_FALSE(app->clip_monitor_on);
+        EXPECT_EQ(app->btn_clip_toggle->text(), "Clipboard: OFF");
+        EXPECT_EQ(button_colours(app->btn_clip_toggle).background, app->clip_btn_default_bg);
+        EXPECT_EQ(app->btn_clip_toggle->styleSheet(), "") << "the native look, not a copy of it";
+        EXPECT_EQ(toggle_colour(false), native);
+        // Under the pointer only the sheet can be checked: once a ":hover" rule has been
+        // painted, Qt's Fusion style stops lightening that button under the pointer, even
+        // with its sheet gone.
+    }
 }
 
 TEST_F(ClipboardTest, FirstPollComesOneIntervalAfterTurningOn) {
@@ -337,33 +276,15 @@ TEST_F(ClipboardTest, CopyDoesNotRunQueuedEvents) {
     EXPECT_TRUE(queued_ran);
 }
 
-// The lookup's side: fake dictionary sites and a working directory of its own for the
-// results log.
+// The lookup's side: the two sites faked, the results log in the test's own directory.
 class ClipboardLookupTest : public ClipboardTest {
   protected:
     void SetUp() override {
         ClipboardTest::SetUp();
-        ASSERT_TRUE(work_dir.isValid());
-        previous_dir = QDir::currentPath();
-        QDir::setCurrent(work_dir.path());
-        server.server().Get("/index.php", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<html><body><b>сл<span class=\"nagolos\">о</span>во</b></body></html>",
-                            "text/html; charset=utf-8");
-        });
-        server.start();
-        server.route_sites(2);
+        sites.set_primary("Слово", SLOVO_PAGE);
+        sites.set_primary("слово", SLOVO_PAGE);
     }
-    void TearDown() override {
-        QDir::setCurrent(previous_dir);
-        ClipboardTest::TearDown();
-    }
-    bool log_exists() const {
-        return QDir(work_dir.path()).exists(QString::fromStdString(lirvanto::results_log_name()));
-    }
-
-    QTemporaryDir work_dir;
-    QString previous_dir;
-    lirvanto::test::HttpsServer server;
+    FakeSites sites;
 };
 
 TEST_F(ClipboardLookupTest, PasteFillsTheFieldWithTheFirstWordAndLooksItUp) {
@@ -371,10 +292,11 @@ TEST_F(ClipboardLookupTest, PasteFillsTheFieldWithTheFirstWordAndLooksItUp) {
     const auto dialog = run_answering_dialog([&] { app->paste_from_clipboard(); });
     EXPECT_FALSE(dialog) << dialog->text.toStdString();
     EXPECT_EQ(entry_text(), QString::fromUtf8("Слово"));
-    ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].target, "/index.php?swrd=%D0%A1%D0%BB%D0%BE%D0%B2%D0%BE");
+    ASSERT_EQ(sites.request_count(), 1u);
+    EXPECT_EQ(sites.requests()[0].target, "/index.php?swrd=%D0%A1%D0%BB%D0%BE%D0%B2%D0%BE");
     EXPECT_EQ(app->entry_accented->text(), QString::fromUtf8("сло\u0301во"));
-    EXPECT_TRUE(log_exists());
+    EXPECT_EQ(app->audio_url, SLOVO_AUDIO);
+    EXPECT_TRUE(std::filesystem::exists(log_path()));
 }
 
 TEST_F(ClipboardLookupTest, MonitorFillsTheFieldButNeverLooksUp) {
@@ -383,10 +305,11 @@ TEST_F(ClipboardLookupTest, MonitorFillsTheFieldButNeverLooksUp) {
     fire_poll();
     EXPECT_EQ(entry_text(), QString::fromUtf8("слово"));
     pump(50);
-    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(sites.request_count(), 0u);
     EXPECT_EQ(app->entry_accented->text(), "");
-    EXPECT_FALSE(log_exists());
+    EXPECT_FALSE(std::filesystem::exists(log_path()));
     app->toggle_clipboard_monitor();
 }
 
 }  // namespace
+}  // namespace lirvanto::test
