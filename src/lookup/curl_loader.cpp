@@ -23,6 +23,7 @@ struct CurlCalls {
     const char* (*easy_strerror)(CURLcode) = nullptr;
     curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
     void (*slist_free_all)(curl_slist*) = nullptr;
+    curl_version_info_data* (*version_info)(CURLversion) = nullptr;
     bool loaded = false;
 };
 
@@ -46,7 +47,8 @@ const CurlCalls& curl() {
                    find(library, "curl_easy_perform", c.easy_perform) &&
                    find(library, "curl_easy_strerror", c.easy_strerror) &&
                    find(library, "curl_slist_append", c.slist_append) &&
-                   find(library, "curl_slist_free_all", c.slist_free_all);
+                   find(library, "curl_slist_free_all", c.slist_free_all) &&
+                   find(library, "curl_version_info", c.version_info);
         return c;
     }();
     return calls;
@@ -110,6 +112,12 @@ curl_slist*(curl_slist_append)(curl_slist* list, const char* text) {
 
 void(curl_slist_free_all)(curl_slist* list) {
     if (curl().loaded) curl().slist_free_all(list);
+}
+
+// Without libcurl there is no version to describe; the caller then sees no CA bundle.
+curl_version_info_data*(curl_version_info)(CURLversion version) {
+    static curl_version_info_data none{};
+    return curl().loaded ? curl().version_info(version) : &none;
 }
 
 }  // extern "C"
