@@ -57,6 +57,12 @@ const CurlCalls& curl() {
 }  // namespace
 
 // The names in parentheses keep curl.h's type-checking macros out of the definitions.
+// curl.h makes the last named parameter of the two variadic calls an enumeration; they
+// are passed as the int they promote to on every ABI, which libcurl's own definitions
+// rely on just the same.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 extern "C" {
 
 CURLcode(curl_global_init)(long flags) {
