@@ -20,45 +20,20 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-enum class Kind { nesting, not_nesting, raw_text };
-
-// Elements that never stay open, or whose end tag is optional and implied by the parser
-// (counting them would overstate the depth of ordinary pages), and elements whose content
-// is raw text. Grouped by name length, as this runs for every tag of the page.
-constexpr std::array<std::pair<std::string_view, Kind>, 45> SPECIAL = {{
-    {"p", Kind::not_nesting},        {"br", Kind::not_nesting},
-    {"dd", Kind::not_nesting},       {"dt", Kind::not_nesting},
-    {"hr", Kind::not_nesting},       {"li", Kind::not_nesting},
-    {"rb", Kind::not_nesting},       {"rp", Kind::not_nesting},
-    {"rt", Kind::not_nesting},       {"td", Kind::not_nesting},
-    {"th", Kind::not_nesting},       {"tr", Kind::not_nesting},
-    {"col", Kind::not_nesting},      {"img", Kind::not_nesting},
-    {"rtc", Kind::not_nesting},      {"wbr", Kind::not_nesting},
-    {"xmp", Kind::raw_text},         {"area", Kind::not_nesting},
-    {"base", Kind::not_nesting},     {"body", Kind::not_nesting},
-    {"head", Kind::not_nesting},     {"html", Kind::not_nesting},
-    {"link", Kind::not_nesting},     {"meta", Kind::not_nesting},
-    {"embed", Kind::not_nesting},    {"frame", Kind::not_nesting},
-    {"image", Kind::not_nesting},    {"input", Kind::not_nesting},
-    {"param", Kind::not_nesting},    {"track", Kind::not_nesting},
-    {"style", Kind::raw_text},       {"title", Kind::raw_text},
-    {"keygen", Kind::not_nesting},   {"option", Kind::not_nesting},
-    {"source", Kind::not_nesting},   {"iframe", Kind::raw_text},
-    {"script", Kind::raw_text},      {"bgsound", Kind::not_nesting},
-    {"noembed", Kind::raw_text},     {"basefont", Kind::not_nesting},
-    {"colgroup", Kind::not_nesting}, {"menuitem", Kind::not_nesting},
-    {"optgroup", Kind::not_nesting}, {"noframes", Kind::raw_text},
-    {"textarea", Kind::raw_text},
-}};
-
-Kind classify(std::string_view name) {
-    if (name.size() > 8) return Kind::nesting;
-    for (const auto& [special, kind] : SPECIAL) {
-        if (special.size() > name.size()) break;
-        if (special.size() == name.size() && special[0] == name[0] && special == name) return kind;
-    }
-    return Kind::nesting;
+bool in_list(std::string_view name, const auto& list) {
+    return std::find(list.begin(), list.end(), name) != list.end();
 }
+
+// Elements that never stay open, or whose end tag is optional and implied by the
+// parser: counting them would overstate the depth of ordinary pages.
+constexpr std::array<std::string_view, 37> NOT_NESTING = {
+    "area",    "base",  "br",    "col",      "embed",    "hr",    "img", "input",
+    "keygen",  "link",  "meta",  "param",    "source",   "track", "wbr", "basefont",
+    "bgsound", "frame", "image", "menuitem", "p",        "li",    "dt",  "dd",
+    "tr",      "td",    "th",    "option",   "optgroup", "rb",    "rt",  "rtc",
+    "rp",      "html",  "head",  "body",     "colgroup"};
+constexpr std::array<std::string_view, 8> RAW_TEXT = {"script", "style",  "textarea", "title",
+                                                      "xmp",    "iframe", "noembed",  "noframes"};
 
 // Position after the ">" that ends the tag starting at `i`, skipping quoted values.
 std::size_t end_of_tag(std::string_view s, std::size_t i) {
@@ -142,13 +117,12 @@ std::optional<std::string> limit_depth(std::string_view s, std::size_t max_depth
             continue;
         }
         if (name == "plaintext") break;  // everything after it is text
-        const Kind kind = classify(name);
-        if (kind == Kind::raw_text) {
+        if (in_list(name, RAW_TEXT)) {
             i = find_raw_text_end(s, i, name);
             continue;
         }
         const bool self_closing = i >= 2 && s[i - 1] == '>' && s[i - 2] == '/';
-        if (self_closing || kind == Kind::not_nesting) continue;
+        if (self_closing || in_list(name, NOT_NESTING)) continue;
         if (open.size() >= max_depth) {
             cuts.emplace_back(start, i);
             dropped.push_back(std::move(name));
