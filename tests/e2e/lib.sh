@@ -23,21 +23,34 @@
 E2E_SKIP=77
 E2E_PIDS=()
 
+source "$(dirname "${BASH_SOURCE[0]}")/keymap.sh"
+
 e2e_log() { echo "e2e: $*" >&2; }
 
 e2e_fail() {
     echo "FAIL: $*" >&2
+    e2e_failure_screenshot
     e2e_dump_logs
     exit 1
 }
 
+# The logs of the run and the requests the fake sites received, after a failure.
 e2e_dump_logs() {
     local f
-    for f in "${E2E_DIR:-/nonexistent}"/logs/*; do
+    for f in "${E2E_DIR:-/nonexistent}"/logs/* "${E2E_DIR:-/nonexistent}/requests.log"; do
         [ -s "$f" ] || continue
         echo "----- $(basename "$f")" >&2
         tail -n 40 "$f" >&2
     done
+}
+
+# The whole screen as it was when the test failed (the window and any dialog over it),
+# kept with the artifacts; best effort, as the display may be the thing that failed.
+e2e_failure_screenshot() {
+    [ -n "${DISPLAY:-}" ] && [ -n "${E2E_ARTIFACTS_DIR:-}" ] || return 0
+    if timeout 10 import -window root "$E2E_ARTIFACTS_DIR/failure.png" 2>/dev/null; then
+        echo "The screen at the failure: $E2E_ARTIFACTS/failure.png" >&2
+    fi
 }
 
 # Re-runs the calling script inside new network and mount namespaces: directly as root,
@@ -88,7 +101,7 @@ e2e_make_certificates() {
 
 e2e_setup() {
     set -euo pipefail
-    e2e_require ip mount openssl Xvfb xdpyinfo xdotool import convert
+    e2e_require ip mount openssl Xvfb xdpyinfo xmodmap xset xdotool import convert
     [ -n "${E2E_IN_NAMESPACES:-}" ] || e2e_fail "e2e_enter_namespaces first"
 
     # Kept reachable through a descriptor: the tmpfs below may hide it otherwise.
@@ -96,6 +109,7 @@ e2e_setup() {
         mkdir -p "$E2E_ARTIFACTS"
         exec {E2E_ARTIFACTS_FD}<"$E2E_ARTIFACTS"
         E2E_ARTIFACTS_DIR="/proc/$$/fd/$E2E_ARTIFACTS_FD"
+        rm -f "$E2E_ARTIFACTS_DIR/failure.png"
     fi
 
     mount --make-rprivate / 2>/dev/null || true
@@ -164,6 +178,8 @@ e2e_start_display() {
     E2E_PIDS+=($!)
     export DISPLAY=:0
     e2e_wait_for 10 xdpyinfo >/dev/null 2>&1 || e2e_fail "Xvfb did not start"
+    # Before any program connects, so none ever sees the keymap change.
+    e2e_load_keymap
 }
 
 # Starts the program in $E2E_WORK (its results log lands there) and waits for its window;
@@ -185,8 +201,12 @@ e2e_app_alive() {
     kill -0 "$E2E_APP_PID" 2>/dev/null
 }
 
+# e2e_type TEXT — types TEXT into the focused window, a key press for each character.
+# Every character must be on a key of the test keymap (keymap.sh).
 e2e_type() {
-    xdotool type --delay 120 "$1"
+    e2e_check_typable "$1"
+    e2e_log "typing \"$1\""
+    LC_ALL=C.UTF-8 xdotool type --delay 100 "$1"
 }
 
 e2e_key() {
