@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -77,6 +79,44 @@ void remove_partial_row(int fd, long written) {
 #endif
 }
 
+#ifndef _WIN32
+enum class Created { yes, already_there, not_done };
+
+// Starts a log with its first bytes in one step: they are written to a private file
+// beside it, which is then linked to the log's name; the link fails when the log has
+// appeared meanwhile. So two programs starting the log at the same moment never leave a
+// second mark or header: the one that loses finds an existing log and appends its row.
+// Anything else that goes wrong leaves the ordinary path to try, and to report it.
+Created create_with(const std::filesystem::path& log, const std::string& bytes) {
+    static std::atomic<unsigned> counter{0};
+    std::string name = ".";
+    name += log.filename().string();
+    name += '.';
+    name += std::to_string(::getpid());
+    name += '.';
+    name += std::to_string(counter++);
+    name += ".new";
+    const std::filesystem::path temporary = log.parent_path() / name;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return Created::not_done;
+    long written;
+    do {
+        written = write_fd(fd, bytes);
+    } while (written < 0 && errno == EINTR);
+    const bool complete = close_fd(fd) == 0 && written == static_cast<long>(bytes.size());
+    Created outcome = Created::not_done;
+    if (complete) {
+        if (::link(temporary.c_str(), log.c_str()) == 0) {
+            outcome = Created::yes;
+        } else if (errno == EEXIST) {
+            outcome = Created::already_there;
+        }
+    }
+    ::unlink(temporary.c_str());
+    return outcome;
+}
+#endif
+
 }  // namespace
 
 std::string results_log_name() { return std::string("results_") + PRIMARY_SITE_TAG + ".csv"; }
@@ -104,10 +144,39 @@ std::string format_csv_row(const std::vector<std::string>& fields) {
 void append_result_row(const std::filesystem::path& log, std::string_view input,
                        std::string_view accented, std::optional<int> accent_index) {
     stat_buffer before{};
-    const bool existed = stat_path(log, before) && (before.st_mode & S_IFMT) == S_IFREG;
+    const bool found = stat_path(log, before);
+    const int stat_error = errno;
+    bool existed = found && (before.st_mode & S_IFMT) == S_IFREG;
+    const std::string row =
+        format_csv_row({std::string(input), std::string(accented),
+                        accent_index ? std::to_string(*accent_index) : std::string()});
+
+#ifndef _WIN32
+    if (!found && stat_error == ENOENT) {
+        const std::string first = std::string(BYTE_ORDER_MARK) +
+                                  format_csv_row({"Input", "Accented(U+0301)", "AccentIndex"}) +
+                                  row;
+        switch (create_with(log, first)) {
+            case Created::yes:
+                return;
+            case Created::already_there:
+                existed = true;  // it existed just before this program opened it
+                break;
+            case Created::not_done:
+                break;
+        }
+    }
+#else
+    (void)stat_error;
+#endif
 
     const int fd = open_append(log);
     if (fd < 0) fail(errno, log, "cannot open");
+#ifndef _WIN32
+    // Another program appending at the same moment must not also find the log empty and
+    // write a second mark; the lock is advisory and only this program takes it.
+    ::flock(fd, LOCK_EX);
+#endif
 
     std::string bytes;
     stat_buffer opened{};
@@ -118,8 +187,7 @@ void append_result_row(const std::filesystem::path& log, std::string_view input,
     }
     if (opened.st_size == 0) bytes += BYTE_ORDER_MARK;
     if (!existed) bytes += format_csv_row({"Input", "Accented(U+0301)", "AccentIndex"});
-    bytes += format_csv_row({std::string(input), std::string(accented),
-                             accent_index ? std::to_string(*accent_index) : std::string()});
+    bytes += row;
 
     // One write of the whole row: with O_APPEND, another program appending to the same
     // log at the same moment lands before or after it, never inside it.

@@ -43,6 +43,49 @@ struct TextSummary {
     std::size_t length() const { return letters + (pieces > 0 ? pieces - 1 : 0); }
 };
 
+// The summary of one text node as text_of() would take it (trimmed, dropped when empty),
+// read straight from its UTF-8 instead of decoding it into a new string: pages hold tens
+// of thousands of text nodes.
+TextSummary summarize_piece(std::string_view utf8) {
+    TextSummary s;
+    if (!is_valid_utf8(utf8)) {
+        const std::u32string decoded = utf8_to_u32(utf8);
+        const std::u32string_view piece = trim(decoded);
+        s.letters = piece.size();
+        s.pieces = piece.empty() ? 0 : 1;
+        s.has_acute = piece.find(COMBINING_ACUTE) != std::u32string_view::npos;
+        return s;
+    }
+    const auto lead_length = [](unsigned char b) -> std::size_t {
+        return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    };
+    const auto code_point = [](std::string_view v) {
+        const auto b0 = static_cast<unsigned char>(v[0]);
+        if (v.size() == 1) return static_cast<char32_t>(b0);
+        char32_t c = b0 & (0x7F >> v.size());
+        for (std::size_t i = 1; i < v.size(); ++i) c = (c << 6) | (v[i] & 0x3F);
+        return c;
+    };
+    std::size_t begin = 0, end = utf8.size();
+    while (begin < end) {
+        const std::size_t n = lead_length(static_cast<unsigned char>(utf8[begin]));
+        if (!is_white_space(code_point(utf8.substr(begin, n)))) break;
+        begin += n;
+    }
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) --start;
+        if (!is_white_space(code_point(utf8.substr(start, end - start)))) break;
+        end = start;
+    }
+    if (begin == end) return s;
+    const std::string_view piece = utf8.substr(begin, end - begin);
+    for (const char c : piece) s.letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    s.pieces = 1;
+    s.has_acute = piece.find("\xCC\x81") != std::string_view::npos;  // U+0301
+    return s;
+}
+
 struct Candidate {
     std::size_t selector;
     std::size_t order;  // document order of the element
@@ -66,17 +109,7 @@ std::optional<Node> shortest_candidate(const html::Document& page) {
                 open.push_back({{}, order++});
                 return true;
             }
-            if (n.is_text()) {
-                const std::u32string decoded = utf8_to_u32(n.text());
-                const std::u32string_view piece = trim(decoded);
-                if (!piece.empty() && !open.empty()) {
-                    TextSummary s;
-                    s.letters = piece.size();
-                    s.pieces = 1;
-                    s.has_acute = piece.find(COMBINING_ACUTE) != std::u32string_view::npos;
-                    open.back().text.add(s);
-                }
-            }
+            if (n.is_text() && !open.empty()) open.back().text.add(summarize_piece(n.text()));
             return false;
         },
         [&](Node n) {

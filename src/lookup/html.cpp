@@ -1,10 +1,9 @@
 #include "lookup/html.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
-#include <vector>
+#include <utility>
 
+#include "lookup/parse_arena.h"
 #include "lookup/text.h"
 
 namespace lirvanto::html {
@@ -24,66 +23,6 @@ const GumboVector* children_of(const GumboNode* node) {
             return &node->v.element.children;
         default:
             return nullptr;
-    }
-}
-
-// Gumbo frees a tree recursively, one stack frame per level. A tree deeper than this
-// (which the depth limit should never let through) is taken apart from the bottom up.
-constexpr std::size_t DESTROY_STEP = 256;
-
-std::size_t depth_of(const GumboNode* root) {
-    std::size_t depth = 0, deepest = 0;
-    walk(
-        Node(root),
-        [&](Node n) {
-            deepest = std::max(deepest, ++depth);
-            return n.is_element() || n.is_document();
-        },
-        [&](Node) { --depth; });
-    return deepest;
-}
-
-void destroy_subtree(GumboNode* node) {
-    // gumbo_destroy_output frees the node it is given as the document, then the output.
-    auto* output = static_cast<GumboOutput*>(std::malloc(sizeof(GumboOutput)));
-    if (!output) std::abort();
-    output->document = node;
-    output->root = node;
-    output->errors = GumboVector{nullptr, 0, 0};
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-}
-
-void destroy_deep_output(GumboOutput* output) {
-    std::vector<GumboNode*> cuts;  // in document order, so deeper ones come later
-    std::size_t depth = 0;
-    walk(
-        Node(output->document),
-        [&](Node n) {
-            ++depth;
-            if (depth % DESTROY_STEP == 0 && n.is_element())
-                cuts.push_back(const_cast<GumboNode*>(n.raw()));
-            return n.is_element() || n.is_document();
-        },
-        [&](Node) { --depth; });
-    for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
-        GumboNode* node = *it;
-        GumboVector& siblings = node->parent->type == GUMBO_NODE_DOCUMENT
-                                    ? node->parent->v.document.children
-                                    : node->parent->v.element.children;
-        const unsigned index = static_cast<unsigned>(node->index_within_parent);
-        siblings.data[index] = siblings.data[siblings.length - 1];
-        static_cast<GumboNode*>(siblings.data[index])->index_within_parent = index;
-        --siblings.length;
-        destroy_subtree(node);
-    }
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-}
-
-void destroy_output(GumboOutput* output) {
-    if (depth_of(output->document) >= DESTROY_STEP) {
-        destroy_deep_output(output);
-    } else {
-        gumbo_destroy_output(&kGumboDefaultOptions, output);
     }
 }
 
@@ -217,7 +156,11 @@ Document Document::parse(std::string utf8_html) {
     } else {
         doc.source_ = std::make_unique<std::string>(std::move(utf8_html));
     }
+    doc.arena_ = std::make_unique<ParseArena>();
     GumboOptions options = kGumboDefaultOptions;
+    options.allocator = ParseArena::allocate_for_parser;
+    options.deallocator = ParseArena::deallocate_for_parser;
+    options.userdata = doc.arena_.get();
     // Recording parse errors costs time and memory proportional to the page's nesting for
     // every error; nothing here reads them.
     options.max_errors = 0;
@@ -227,22 +170,20 @@ Document Document::parse(std::string utf8_html) {
 }
 
 Document::Document(Document&& other) noexcept
-    : source_(std::move(other.source_)), output_(other.output_) {
-    other.output_ = nullptr;
-}
+    : source_(std::move(other.source_)),
+      arena_(std::move(other.arena_)),
+      output_(std::exchange(other.output_, nullptr)) {}
 
 Document& Document::operator=(Document&& other) noexcept {
     if (this != &other) {
-        if (output_) destroy_output(output_);
+        output_ = std::exchange(other.output_, nullptr);
+        arena_ = std::move(other.arena_);
         source_ = std::move(other.source_);
-        output_ = other.output_;
-        other.output_ = nullptr;
     }
     return *this;
 }
 
-Document::~Document() {
-    if (output_) destroy_output(output_);
-}
+// The tree lives in the arena: there is nothing to walk and free.
+Document::~Document() = default;
 
 }  // namespace lirvanto::html

@@ -11,6 +11,8 @@
 
 namespace lirvanto::html {
 
+class ParseArena;
+
 // A light handle on one node of a parsed document; valid while its Document lives.
 class Node {
   public:
@@ -122,8 +124,10 @@ class Document {
 
   private:
     Document() = default;
-    // The parse tree points into this buffer, so it stays put when the Document moves.
+    // The parse tree points into this buffer and lives in this arena, so both stay put
+    // when the Document moves; releasing the arena frees the whole tree.
     std::unique_ptr<std::string> source_;
+    std::unique_ptr<ParseArena> arena_;
     GumboOutput* output_ = nullptr;
 };
 

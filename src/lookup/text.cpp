@@ -2,6 +2,9 @@
 
 #include <unicode/uchar.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace lirvanto {
 
 namespace {
@@ -103,18 +106,32 @@ std::string u32_to_utf8(std::u32string_view text) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
     while (p < end) {
-        // Fast path over ASCII, which is most of any page.
-        if (static_cast<unsigned char>(*p) < 0x80) {
+        // Fast paths for what pages are made of: runs of ASCII, taken eight bytes at a
+        // time, and two-byte sequences (Cyrillic).
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        if (*p < 0x80) {
             ++p;
+            continue;
+        }
+        if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
             continue;
         }
         char32_t cp;
         std::size_t ill = 0;
-        const std::size_t n =
-            decode_one(std::string_view(p, static_cast<std::size_t>(end - p)), cp, ill);
+        const std::size_t n = decode_one(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)),
+            cp, ill);
         if (n == 0) return false;
         p += n;
     }

@@ -30,6 +30,9 @@ HttpsServer::HttpsServer(bool trusted_certificate) {
         requests_.push_back(std::move(r));
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    // As real servers do; without it every response waits out the client's delayed
+    // acknowledgement (40 ms), which slows every test and skews every measurement.
+    server_->set_tcp_nodelay(true);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("test HTTPS server could not bind");
 }

@@ -1,0 +1,17 @@
+// The primary source's reading of a page, from raw bytes, as after a request.
+#include "lookup/page.h"
+#include "lookup/primary_source.h"
+#include "page_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace lirvanto;
+    const fuzz::PageInput input = fuzz::split_page_input(data, size);
+    const html::Document page = parse_page(input.body, input.content_type);
+    if (const auto result = extract_primary(page)) {
+        fuzz::check_result(*result);
+        if (result->audio_url && !result->audio_url->starts_with("https://") &&
+            result->audio_url->find(':') == std::string::npos)
+            fuzz::fail("a relative recording address was not resolved");
+    }
+    return 0;
+}
