@@ -141,6 +141,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the Japanese texts and to place U+0301 over its letter.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-noto-cjk")
+# Loaded on the first lookup rather than linked, libcurl is invisible to dpkg-shlibdeps.
+if(LIRVANTO_LOAD_CURL_LATE)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcurl4")
+endif()
 # xdg-open plays the recordings; the emoji font draws the loudspeaker sign. Without
 # the Wayland plugin Qt runs through XWayland, so that one is only suggested.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-color-emoji")
