@@ -4,9 +4,9 @@
 
 namespace lirvanto {
 
-QFont make_font(const FontSpec& spec) {
+QFont make_font(const FontSpec& wanted) {
     QFont font;
-    QStringList families{QString::fromLatin1(spec.family)};
+    QStringList families{QString::fromLatin1(wanted.family)};
 #if !defined(Q_OS_MACOS) && !defined(Q_OS_WIN)
     // Without a real Arial, fontconfig's alias usually maps it to Liberation Sans. Naming
     // the metric-compatible face outright keeps it even where that alias is not set up:
@@ -15,7 +15,7 @@ QFont make_font(const FontSpec& spec) {
     families << QStringLiteral("Liberation Sans");
 #endif
     font.setFamilies(families);
-    font.setPointSize(spec.points);
+    font.setPointSize(wanted.points);
     return font;
 }
 

@@ -26,6 +26,6 @@ inline constexpr FontSpec SMALL_FONT{FONT_FAMILY, 12};
 inline constexpr FontSpec DISPLAY_FONT{FONT_FAMILY, 28};
 inline constexpr FontSpec ACCENT_FONT{FONT_FAMILY, 20};
 
-QFont make_font(const FontSpec& spec);
+QFont make_font(const FontSpec& wanted);
 
 }  // namespace lirvanto
