@@ -33,7 +33,7 @@ chmod 755 "$E2E_DIR/bin/xdg-open"
 export PATH="$E2E_DIR/bin:$PATH"
 # The first run ends normally, so the sanitizer build checks for leaks; those of system
 # libraries are not the program's.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan_suppressions.txt"
+export LSAN_OPTIONS="suppressions=$E2E_SOURCE_DIR/lsan_suppressions.txt"
 
 # A recording server that completes the TLS handshake, reads the request and never
 # answers. Its input is a FIFO this script holds open, so it never sees an end of input.

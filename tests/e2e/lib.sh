@@ -99,6 +99,14 @@ e2e_make_certificates() {
     E2E_CA="$d/ca.pem"
 }
 
+# e2e_reachable PATH — PATH, or for one under /tmp the route to it through the old /tmp.
+e2e_reachable() {
+    case "$1" in
+        /tmp/*) echo "$E2E_OLD_TMP/${1#/tmp/}" ;;
+        *) echo "$1" ;;
+    esac
+}
+
 e2e_setup() {
     set -euo pipefail
     e2e_require ip mount openssl Xvfb xdpyinfo xmodmap xset xdotool import convert
@@ -110,6 +118,18 @@ e2e_setup() {
         exec {E2E_ARTIFACTS_FD}<"$E2E_ARTIFACTS"
         E2E_ARTIFACTS_DIR="/proc/$$/fd/$E2E_ARTIFACTS_FD"
         rm -f "$E2E_ARTIFACTS_DIR/failure.png"
+    fi
+
+    # The private /tmp below hides whatever lived there, a checkout or a build folder
+    # included: the old /tmp stays reachable through a descriptor, and the programs and
+    # this folder are named by that route.
+    exec {E2E_OLD_TMP_FD}</tmp
+    E2E_OLD_TMP="/proc/$$/fd/$E2E_OLD_TMP_FD"
+    E2E_SOURCE_DIR="$(e2e_reachable "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)")"
+    E2E_APP="$(e2e_reachable "$(realpath "$E2E_APP")")"
+    E2E_FAKE_SITES="$(e2e_reachable "$(realpath "$E2E_FAKE_SITES")")"
+    if [ -n "${E2E_CLOSE_WINDOW:-}" ]; then
+        E2E_CLOSE_WINDOW="$(e2e_reachable "$(realpath "$E2E_CLOSE_WINDOW")")"
     fi
 
     mount --make-rprivate / 2>/dev/null || true
