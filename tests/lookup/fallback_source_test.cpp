@@ -13,19 +13,11 @@ namespace {
 using test::result;
 
 std::optional<LookupResult> read(const std::string& body) {
-    return extract_fallback(html::Document::parse("<html><body>" + body + "</body></html>"));
+    return extract_fallback(test::body_page(body));
 }
 
-struct Case {
-    const char* name;
-    std::string body;
-    std::optional<LookupResult> expected;
-};
-
-void check(const Case& c) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(read(c.body), c.expected) << c.body;
-}
+using Case = test::PageCase;
+void check(const Case& c) { test::check_page(c, extract_fallback); }
 
 const LookupResult SLOVO = result("слово", 2, "сло\u0301во");
 const LookupResult RUKA_1 = result("рука", 1, "ру\u0301ка");

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
+#include "lookup/html.h"
 #include "lookup/lookup_result.h"
 #include "lookup/text.h"
 
@@ -37,6 +40,23 @@ inline LookupResult result(std::string_view plain, std::optional<int> accent_ind
                            std::string_view accented,
                            std::optional<std::string> audio_url = std::nullopt) {
     return LookupResult{u32(plain), accent_index, u32(accented), std::move(audio_url)};
+}
+
+// One row of a page table: the markup inside <body>, and what a source reads from it.
+struct PageCase {
+    const char* name;
+    std::string body;
+    std::optional<LookupResult> expected;
+};
+
+inline html::Document body_page(const std::string& body) {
+    return html::Document::parse("<html><body>" + body + "</body></html>");
+}
+
+template <typename Extract>
+void check_page(const PageCase& c, Extract extract) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(extract(body_page(c.body)), c.expected) << c.body;
 }
 
 }  // namespace test

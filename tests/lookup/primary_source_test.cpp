@@ -13,20 +13,8 @@ namespace {
 
 using test::result;
 
-std::optional<LookupResult> read(const std::string& body) {
-    return extract_primary(html::Document::parse("<html><body>" + body + "</body></html>"));
-}
-
-struct Case {
-    const char* name;
-    std::string body;
-    std::optional<LookupResult> expected;
-};
-
-void check(const Case& c) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(read(c.body), c.expected) << c.body;
-}
+using Case = test::PageCase;
+void check(const Case& c) { test::check_page(c, extract_primary); }
 
 // The headword as the site marks it: in <b>, the stressed letter in a "nagolos" span.
 const std::string HEADWORD = "<b>сл<span class=\"nagolos\">о</span>во</b>";
