@@ -55,7 +55,7 @@ if(APPLE OR WIN32)
     # Found again here for Qt's deployment helpers, which need its variables.
     find_package(Qt6 REQUIRED COMPONENTS Core)
     # Qt's own deployment copies the Qt libraries and plugins next to the program;
-    # on macOS it also brings the bundle's other dylibs (curl, ICU, gumbo) along.
+    # on macOS it also brings the bundle's other dylibs (curl, ICU, libxml2) along.
     if(Qt6_VERSION VERSION_GREATER_EQUAL 6.5)
         qt_generate_deploy_app_script(TARGET lirvanto OUTPUT_SCRIPT _qt_deploy
                                       NO_UNSUPPORTED_PLATFORM_ERROR)
@@ -69,7 +69,7 @@ if(APPLE OR WIN32)
 endif()
 
 if(WIN32)
-    # windeployqt copies Qt and its plugins only: curl, ICU, gumbo and the libraries
+    # windeployqt copies Qt and its plugins only: curl, ICU, libxml2 and the libraries
     # they load come from the package manager's bin folders.
     set(_dll_dirs)
     if(DEFINED VCPKG_INSTALLED_DIR AND DEFINED VCPKG_TARGET_TRIPLET)

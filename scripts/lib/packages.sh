@@ -1,13 +1,13 @@
 # Debian packages the project needs, and an idempotent installer for them.
 # Sourced by scripts/run and scripts/test.
 
-# To build and run the program: compiler, Qt, libcurl, gumbo, ICU, and the fonts the
+# To build and run the program: compiler, Qt, libcurl, libxml2, ICU, and the fonts the
 # window needs (Liberation Sans places U+0301 above its letter; Noto gives the Japanese
 # texts and the loudspeaker sign).
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config ca-certificates
     qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
-    libcurl4-openssl-dev libgumbo-dev libicu-dev
+    libcurl4-openssl-dev libxml2-dev libicu-dev
     fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji xdg-utils
 )
 

@@ -1,9 +1,9 @@
 #include "lookup/html.h"
 
-#include <stdexcept>
-#include <utility>
+#include <libxml/tree.h>
 
-#include "lookup/parse_arena.h"
+#include <cstring>
+
 #include "lookup/text.h"
 
 namespace lirvanto::html {
@@ -14,37 +14,40 @@ bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-const GumboVector* children_of(const GumboNode* node) {
-    switch (node->type) {
-        case GUMBO_NODE_DOCUMENT:
-            return &node->v.document.children;
-        case GUMBO_NODE_ELEMENT:
-        case GUMBO_NODE_TEMPLATE:
-            return &node->v.element.children;
-        default:
-            return nullptr;
-    }
+std::string_view view(const xmlChar* s) {
+    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
 }  // namespace
 
-std::string Node::tag_name() const {
-    if (!is_element()) return {};
-    const GumboElement& el = node_->v.element;
-    if (el.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(el.tag);
-    GumboStringPiece piece = el.original_tag;
-    gumbo_tag_from_original_text(&piece);
-    std::string name(piece.data ? piece.data : "", piece.length);
-    for (auto& c : name) c = ascii_lower(c);
-    return name;
+bool Node::is_document() const {
+    return node_->type == XML_HTML_DOCUMENT_NODE || node_->type == XML_DOCUMENT_NODE;
+}
+
+bool Node::is_element() const { return node_->type == XML_ELEMENT_NODE; }
+
+bool Node::is_text() const {
+    return node_->type == XML_TEXT_NODE || node_->type == XML_CDATA_SECTION_NODE;
+}
+
+bool Node::is_comment() const {
+    return node_->type == XML_COMMENT_NODE || node_->type == XML_PI_NODE;
+}
+
+std::string_view Node::tag_name() const { return is_element() ? view(node_->name) : ""; }
+
+bool Node::has_tag(std::string_view name) const {
+    return is_element() && view(node_->name) == name;
 }
 
 std::optional<std::string_view> Node::attribute(std::string_view name) const {
     if (!is_element()) return std::nullopt;
-    const GumboVector& attrs = node_->v.element.attributes;
-    for (unsigned i = 0; i < attrs.length; ++i) {
-        const auto* attr = static_cast<const GumboAttribute*>(attrs.data[i]);
-        if (name == attr->name) return std::string_view(attr->value);
+    for (const xmlAttr* attr = node_->properties; attr; attr = attr->next) {
+        if (view(attr->name) != name) continue;
+        // The parser stores a value as one text child; an attribute written without a
+        // value has none.
+        const xmlNode* value = attr->children;
+        return value && value->type == XML_TEXT_NODE ? view(value->content) : std::string_view();
     }
     return std::nullopt;
 }
@@ -64,17 +67,30 @@ bool Node::has_class(std::string_view name) const {
 }
 
 std::string_view Node::text() const {
-    if (is_text() || is_comment()) return node_->v.text.text;
+    if (is_text() || is_comment()) return view(node_->content);
     return {};
 }
 
+Node Node::parent() const { return Node(node_->parent); }
+
+Node Node::first_child() const {
+    // Attribute values and entity declarations hang below some node kinds too; only
+    // elements and the document have children of the tree.
+    return is_element() || is_document() ? Node(node_->children) : Node();
+}
+
+Node Node::next_sibling() const { return Node(node_->next); }
+
 std::size_t Node::child_count() const {
-    const GumboVector* children = children_of(node_);
-    return children ? children->length : 0;
+    std::size_t count = 0;
+    for (Node c = first_child(); c; c = c.next_sibling()) ++count;
+    return count;
 }
 
 Node Node::child(std::size_t index) const {
-    return Node(static_cast<const GumboNode*>(children_of(node_)->data[index]));
+    Node c = first_child();
+    while (c && index-- > 0) c = c.next_sibling();
+    return c;
 }
 
 Selector Selector::parse(std::string_view text) {
@@ -87,19 +103,12 @@ Selector Selector::parse(std::string_view text) {
     s.tag_name = std::string(text.substr(0, dot));
     for (auto& c : s.tag_name) c = ascii_lower(c);
     if (dot != std::string_view::npos) s.class_name = std::string(text.substr(dot + 1));
-    if (!s.tag_name.empty()) s.tag = gumbo_tag_enum(s.tag_name.c_str());
     return s;
 }
 
 bool Selector::matches(Node node) const {
     if (!node.is_element()) return false;
-    if (!tag_name.empty()) {
-        if (tag != GUMBO_TAG_UNKNOWN) {
-            if (node.tag() != tag) return false;
-        } else if (node.tag() != GUMBO_TAG_UNKNOWN || node.tag_name() != tag_name) {
-            return false;
-        }
-    }
+    if (!tag_name.empty() && !node.has_tag(tag_name)) return false;
     if (!class_name.empty() && !node.has_class(class_name)) return false;
     if (!id.empty()) {
         const auto value = node.attribute("id");
@@ -149,41 +158,21 @@ std::u32string text_of(Node root, std::u32string_view separator) {
     return out;
 }
 
-Document Document::parse(std::string utf8_html) {
-    Document doc;
-    if (auto limited = limit_depth(utf8_html, MAX_DEPTH)) {
-        doc.source_ = std::make_unique<std::string>(std::move(*limited));
-    } else {
-        doc.source_ = std::make_unique<std::string>(std::move(utf8_html));
-    }
-    doc.arena_ = std::make_unique<ParseArena>();
-    GumboOptions options = kGumboDefaultOptions;
-    options.allocator = ParseArena::allocate_for_parser;
-    options.deallocator = ParseArena::deallocate_for_parser;
-    options.userdata = doc.arena_.get();
-    // Recording parse errors costs time and memory proportional to the page's nesting for
-    // every error; nothing here reads them.
-    options.max_errors = 0;
-    doc.output_ = gumbo_parse_with_options(&options, doc.source_->data(), doc.source_->size());
-    if (!doc.output_ || !doc.output_->document) throw std::runtime_error("HTML parser failed");
-    return doc;
-}
-
-Document::Document(Document&& other) noexcept
-    : source_(std::move(other.source_)),
-      arena_(std::move(other.arena_)),
-      output_(std::exchange(other.output_, nullptr)) {}
+Document::Document(Document&& other) noexcept : doc_(std::exchange(other.doc_, nullptr)) {}
 
 Document& Document::operator=(Document&& other) noexcept {
     if (this != &other) {
-        output_ = std::exchange(other.output_, nullptr);
-        arena_ = std::move(other.arena_);
-        source_ = std::move(other.source_);
+        if (doc_) xmlFreeDoc(doc_);
+        doc_ = std::exchange(other.doc_, nullptr);
     }
     return *this;
 }
 
-// The tree lives in the arena: there is nothing to walk and free.
-Document::~Document() = default;
+// The tree is at most MAX_DEPTH deep, and the parser's release of it is iterative.
+Document::~Document() {
+    if (doc_) xmlFreeDoc(doc_);
+}
+
+Node Document::root() const { return Node(reinterpret_cast<const xmlNode*>(doc_)); }
 
 }  // namespace lirvanto::html

@@ -1,60 +1,57 @@
 #pragma once
 
-#include <gumbo.h>
-
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-namespace lirvanto::html {
+// The parser's own types stay behind this interface; only their names are declared here.
+struct _xmlNode;
+struct _xmlDoc;
 
-class ParseArena;
+namespace lirvanto::html {
 
 // A light handle on one node of a parsed document; valid while its Document lives.
 class Node {
   public:
     Node() = default;
-    explicit Node(const GumboNode* node) : node_(node) {}
+    explicit Node(const _xmlNode* node) : node_(node) {}
 
     explicit operator bool() const { return node_ != nullptr; }
     bool operator==(const Node&) const = default;
-    const GumboNode* raw() const { return node_; }
 
-    bool is_document() const { return node_->type == GUMBO_NODE_DOCUMENT; }
-    bool is_element() const {
-        return node_->type == GUMBO_NODE_ELEMENT || node_->type == GUMBO_NODE_TEMPLATE;
-    }
+    bool is_document() const;
+    bool is_element() const;
     // Text, white-space-only text and CDATA.
-    bool is_text() const {
-        return node_->type == GUMBO_NODE_TEXT || node_->type == GUMBO_NODE_WHITESPACE ||
-               node_->type == GUMBO_NODE_CDATA;
-    }
-    bool is_comment() const { return node_->type == GUMBO_NODE_COMMENT; }
+    bool is_text() const;
+    // Comments, and processing instructions, which HTML reads as comments.
+    bool is_comment() const;
 
-    GumboTag tag() const { return is_element() ? node_->v.element.tag : GUMBO_TAG_UNKNOWN; }
     // The tag name in lower case, as the parser delivers it; "" for a non-element.
-    std::string tag_name() const;
+    std::string_view tag_name() const;
+    // Whether this is an element with that (lower-case) tag name.
+    bool has_tag(std::string_view name) const;
     std::optional<std::string_view> attribute(std::string_view name) const;
     // Whether the class attribute, split at ASCII white space, holds `name` exactly.
     bool has_class(std::string_view name) const;
     // The UTF-8 content of a text or comment node; "" for other nodes.
     std::string_view text() const;
 
-    Node parent() const { return Node(node_->parent); }
+    Node parent() const;
+    Node first_child() const;
+    Node next_sibling() const;
     std::size_t child_count() const;
     Node child(std::size_t index) const;
 
   private:
-    const GumboNode* node_ = nullptr;
+    const _xmlNode* node_ = nullptr;
 };
 
 // The selectors the sources use: "type", "type.class" and "#id".
 struct Selector {
     std::string tag_name;  // "" matches any element
-    GumboTag tag = GUMBO_TAG_UNKNOWN;
     std::string class_name;
     std::string id;
 
@@ -66,27 +63,25 @@ struct Selector {
 // the node's children; `leave(node)` runs after them (also when they were skipped).
 template <typename Enter, typename Leave>
 void walk(Node root, Enter&& enter, Leave&& leave) {
-    struct Frame {
-        Node node;
-        std::size_t next_child;
-    };
-    std::vector<Frame> stack;
     if (!enter(root)) {
         leave(root);
         return;
     }
-    stack.push_back({root, 0});
+    // The open ancestors, each with the child to visit next.
+    std::vector<std::pair<Node, Node>> stack;
+    stack.emplace_back(root, root.first_child());
     while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next_child < top.node.child_count()) {
-            const Node child = top.node.child(top.next_child++);
+        auto& [node, next] = stack.back();
+        if (next) {
+            const Node child = next;
+            next = child.next_sibling();
             if (enter(child)) {
-                stack.push_back({child, 0});
+                stack.emplace_back(child, child.first_child());
             } else {
                 leave(child);
             }
         } else {
-            const Node done = top.node;
+            const Node done = node;
             stack.pop_back();
             leave(done);
         }
@@ -108,9 +103,9 @@ std::u32string text_of(Node root, std::u32string_view separator);
 
 class Document {
   public:
-    // Parses well-formed UTF-8 leniently, as a browser would. Elements nested deeper than
-    // MAX_DEPTH are flattened into their ancestor at that depth, as browsers do.
-    static Document parse(std::string utf8_html);
+    // Parses well-formed UTF-8 leniently, as a browser would. Elements that would nest
+    // deeper than MAX_DEPTH are attached at that depth instead, as browsers do.
+    static Document parse(std::string_view utf8_html);
 
     Document(Document&& other) noexcept;
     Document& operator=(Document&& other) noexcept;
@@ -118,21 +113,13 @@ class Document {
     Document& operator=(const Document&) = delete;
     ~Document();
 
-    Node root() const { return Node(output_->document); }
+    Node root() const;
 
     static constexpr std::size_t MAX_DEPTH = 512;
 
   private:
-    Document() = default;
-    // The parse tree points into this buffer and lives in this arena, so both stay put
-    // when the Document moves; releasing the arena frees the whole tree.
-    std::unique_ptr<std::string> source_;
-    std::unique_ptr<ParseArena> arena_;
-    GumboOutput* output_ = nullptr;
+    explicit Document(_xmlDoc* doc) : doc_(doc) {}
+    _xmlDoc* doc_ = nullptr;
 };
-
-// The markup with start tags beyond `max_depth` open elements (and their end tags)
-// removed, or nothing when the page stays within the limit.
-std::optional<std::string> limit_depth(std::string_view html, std::size_t max_depth);
 
 }  // namespace lirvanto::html

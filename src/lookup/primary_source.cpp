@@ -48,7 +48,7 @@ PageLandmarks find_landmarks(const html::Document& page) {
         [&](Node n) {
             if (!n.is_element()) return n.is_document();
             if (!found.stress && n.has_class(STRESS_CLASS)) found.stress = n;
-            if (n.tag() == GUMBO_TAG_AUDIO) {
+            if (n.has_tag("audio")) {
                 if (!found.first_audio) found.first_audio = n;
                 for (std::size_t i : open_without_audio) found.headings[i].second = n;
                 open_without_audio.clear();
@@ -77,15 +77,8 @@ std::optional<std::string> recording_address(const PageLandmarks& page) {
 
 Node headword_container(Node stress) {
     for (Node up = stress.parent(); up; up = up.parent()) {
-        switch (up.tag()) {
-            case GUMBO_TAG_B:
-            case GUMBO_TAG_STRONG:
-            case GUMBO_TAG_SPAN:
-            case GUMBO_TAG_DIV:
-                return up;
-            default:
-                break;
-        }
+        if (up.has_tag("b") || up.has_tag("strong") || up.has_tag("span") || up.has_tag("div"))
+            return up;
     }
     return stress.parent();
 }

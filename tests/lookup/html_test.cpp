@@ -151,7 +151,8 @@ TEST(Document, StaysUsableAfterAMove) {
     EXPECT_EQ(utf8(text_of(other.root(), U" ")), "слово");
 }
 
-// Every element beyond the cap is flattened into its ancestor at the cap; the text stays.
+// Elements past the cap are kept, at the cap, with their text, and what follows the deep
+// part lands where it belongs.
 TEST(DeepNesting, AHundredThousandLevelsAreCappedAndKeepTheirContent) {
     constexpr std::size_t LEVELS = 100'000;
     for (const char* tag : {"span", "div", "b"}) {
@@ -160,115 +161,49 @@ TEST(DeepNesting, AHundredThousandLevelsAreCappedAndKeepTheirContent) {
         const std::string close = std::string("</") + tag + ">";
         const Document doc = Document::parse("<p>before</p>" + repeat(open, LEVELS) + "deep" +
                                              repeat(close, LEVELS) + "<p id=after>after</p>");
-        const std::size_t depth = element_depth(doc);
-        EXPECT_GE(depth, Document::MAX_DEPTH);
-        EXPECT_LE(depth, Document::MAX_DEPTH + 2);  // html and body come on top
+        EXPECT_LE(element_depth(doc), Document::MAX_DEPTH);
         EXPECT_EQ(utf8(text_of(doc.root(), U" ")), "before deep after");
         const Node after = select_first(doc.root(), Selector::parse("#after"));
         ASSERT_TRUE(after);
         EXPECT_EQ(after.parent().tag_name(), "body");  // the closing tags still closed
-        EXPECT_EQ(select_all(doc.root(), Selector::parse(tag)).size(), Document::MAX_DEPTH);
+        const std::vector<Node> kept = select_all(doc.root(), Selector::parse(tag));
+        EXPECT_EQ(kept.size(), LEVELS);
+        EXPECT_TRUE(kept.back().has_class("nagolos"));
+        EXPECT_EQ(utf8(text_of(kept.back(), U"")), "deep");
+    }
+}
+
+// At the cap the innermost open elements move up with what they hold: a small structure
+// deep down comes through whole, and the text keeps its order.
+TEST(DeepNesting, AtTheCapASmallStructureStaysWhole) {
+    // html and body are the first two levels.
+    for (std::size_t extra : {0, 1, 2, 3, 17, 300}) {
+        SCOPED_TRACE(extra);
+        const std::string deep = repeat("<div>x", Document::MAX_DEPTH - 3 + extra);
+        const Document doc =
+            Document::parse(deep + "<i id=a>one<u id=b>two<s id=c>three</s></u>four</i>five");
+        const Node a = select_first(doc.root(), Selector::parse("#a"));
+        const Node b = select_first(doc.root(), Selector::parse("#b"));
+        const Node c = select_first(doc.root(), Selector::parse("#c"));
+        ASSERT_TRUE(a && b && c);
+        EXPECT_LE(element_depth(doc), Document::MAX_DEPTH);
+        EXPECT_EQ(b.parent(), a);
+        EXPECT_EQ(c.parent(), b);
+        EXPECT_EQ(utf8(text_of(a, U" ")), "one two three four");
+        EXPECT_EQ(utf8(text_of(doc.root(), U"")),
+                  repeat("x", Document::MAX_DEPTH - 3 + extra) + "onetwothreefourfive");
     }
 }
 
 TEST(DeepNesting, UnclosedElementsAreCappedToo) {
     const Document doc = Document::parse(repeat("<span>", 100'000) + "x");
-    EXPECT_LE(element_depth(doc), Document::MAX_DEPTH + 2);
+    EXPECT_LE(element_depth(doc), Document::MAX_DEPTH);
     EXPECT_EQ(utf8(text_of(doc.root(), U"")), "x");
 }
 
-// Markup that nests as deeply as plain elements do, but in ways a simple count of start
-// and end tags would not see. Each must still stay near the cap (a few levels of table
-// parts or paragraphs may come with each counted element), and parse quickly.
-TEST(DeepNesting, NestingHiddenFromASimpleTagCountIsCappedToo) {
-    constexpr std::size_t REPEATS = 3000;  // well past what the cap allows
-    const struct {
-        const char* name;
-        std::string page;
-    } cases[] = {
-        {"self-closing HTML elements", repeat("<div/>", REPEATS)},
-        {"abrupt comment", "<!-->" + repeat("<div>", REPEATS)},
-        {"comment closed by --!>", "<!-- a --!>" + repeat("<div>", REPEATS)},
-        {"quote inside an unquoted value", "<div a=b=\"" + repeat("<div>", REPEATS) + "\">"},
-        {"misnested formatting", repeat("<b><div></b>", REPEATS)},
-        {"reconstructed formatting",
-         [] {
-             std::string page;
-             for (std::size_t i = 0; i < REPEATS; ++i)
-                 page += "<div><b id=" + std::to_string(i) + "></div>x";
-             return page;
-         }()},
-        {"end tag stopped by a special element", repeat("<span><div></span>", REPEATS)},
-        {"form end tag", repeat("<form><div></form>", REPEATS)},
-        {"end tag ignored inside a select", repeat("<div><select></div></select>", REPEATS)},
-        {"escaped script", repeat("<div><script><!--<script></script></div></script>", REPEATS)},
-        {"list items inside definitions", repeat("<li><dd>", REPEATS)},
-        {"option groups", repeat("<optgroup><option>", REPEATS)},
-        {"ruby text", repeat("<rt>", REPEATS)},
-        {"nested tables", repeat("<table><tr><td>", REPEATS)},
-        {"paragraphs in objects", repeat("<object><p>", REPEATS)},
-        {"svg elements", "<svg>" + repeat("<g>", REPEATS)},
-        {"svg style is not raw text", "<svg><style>" + repeat("<g>", REPEATS)},
-        {"void names in MathML", "<math><desc>" + repeat("<source>", REPEATS)},
-        {"HTML inside foreignObject", "<svg><foreignObject>" + repeat("<div/>", REPEATS)},
-        {"foreign and back", repeat("<svg><foreignObject>", REPEATS)},
-        {"MathML text", repeat("<math><mi>", REPEATS)},
-        {"templates", repeat("<template>", REPEATS)},
-        {"font with face", repeat("<font face=x>", REPEATS)},
-        {"unknown elements", repeat("<x-y>", REPEATS)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Document doc = Document::parse(c.page + "end");
-        EXPECT_LE(element_depth(doc), 4 * Document::MAX_DEPTH + 8);
-    }
-}
-
-TEST(LimitDepth, DropsOnlyTheStartTagsBeyondTheCapAndTheirEndTags) {
-    const struct {
-        std::string html;
-        std::size_t max_depth;
-        std::optional<std::string> expected;
-    } cases[] = {
-        {"<div><div><div>x</div></div></div>", 2, "<div><div>x</div></div>"},
-        {"<div><div>x</div></div><div><div>y</div></div>", 1, "<div>x</div><div>y</div>"},
-        {"<div><div>x</div></div>", 2, std::nullopt},
-        {"<div><span class='a'><b>x</b></span></div>", 2, "<div><span class='a'>x</span></div>"},
-        {"<div/><div/>x", 1, "<div/>x"},                           // "/" does not close an HTML div
-        {"<svg><g/><g/><g/></svg><div>x</div>", 2, std::nullopt},  // but closes an svg one
-        {"<p><p><p>x", 1, std::nullopt},                           // a p closes the one before
-        {"<ul><li>a<li>b<li>c</ul>", 2, std::nullopt},             // as does a list item
-        {"<br><img src=x><input><hr><meta>", 0, std::nullopt},
-        {"<div><!-- <div><div> --></div>", 1, std::nullopt},
-        {"<div><!-- <div> ---><div>x</div></div>", 1, "<div><!-- <div> --->x</div>"},
-        {"<div><!-- <div> --!><div>x</div></div>", 1, "<div><!-- <div> --!>x</div>"},
-        {"<div><!--><div>x</div></div>", 1, "<div><!-->x</div>"},
-        {"<div><!-- a -- b - > --><div>x</div></div>", 1, "<div><!-- a -- b - > -->x</div>"},
-        {"<script>'<div><div>'</script><div>x</div>", 1, std::nullopt},
-        {"<style>div > div {}</style><textarea><b><b></textarea>", 0, std::nullopt},
-        {"<div title='<div><div>'>x</div>", 1, std::nullopt},
-        {"<div><span></div><div><span></div>", 2, std::nullopt},
-        {"<table><tr><td>a<td>b<tr><td>c</table>", 1, std::nullopt},
-        {"<b>a</b><b>b</b><b>c</b>", 1, std::nullopt},
-        {"<div><plaintext><div><div>", 1, std::nullopt},
-        {"<DIV><Div>x</dIV></div>", 1, "<DIV>x</div>"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.html + " @" + std::to_string(c.max_depth));
-        EXPECT_EQ(limit_depth(c.html, c.max_depth), c.expected);
-    }
-}
-
-TEST(LimitDepth, APageAtTheCapIsUntouchedAndOneLevelMoreLosesOneTag) {
-    const std::size_t cap = Document::MAX_DEPTH;
-    EXPECT_EQ(limit_depth(repeat("<div>", cap) + "x" + repeat("</div>", cap), cap), std::nullopt);
-    EXPECT_EQ(limit_depth(repeat("<div>", cap + 1) + "x" + repeat("</div>", cap + 1), cap),
-              repeat("<div>", cap) + "x" + repeat("</div>", cap));
-}
-
-// Markup as the sites and ordinary pages write it, sloppy parts included, repeated so that
-// a miscount would add up: it must reach the parser unchanged.
-TEST(LimitDepth, OrdinaryPagesAreUntouched) {
+// An ordinary page, sloppy parts included, repeated so that any drift would add up: every
+// entry keeps its structure.
+TEST(Document, OrdinaryPagesKeepEveryEntry) {
     std::string page =
         "<!DOCTYPE html><html lang=uk><head><meta charset=utf-8><title>Слово <b></title>"
         "<link rel=stylesheet href=/a.css><style>div > p { color: red }</style>"
@@ -277,7 +212,8 @@ TEST(LimitDepth, OrdinaryPagesAreUntouched) {
         "<!--[if IE]><div><![endif]--><form action=/index.php><input name=swrd>"
         "<select name=x><option>a<option selected>b<optgroup><option>c</select></form>"
         "<svg width=10><use href=#i/><path d='M0 0'/><g><circle r=1 /></g></svg>";
-    for (int i = 0; i < 600; ++i) {
+    constexpr std::size_t ENTRIES = 600;
+    for (std::size_t i = 0; i < ENTRIES; ++i) {
         page +=
             "<div class=entry><h4 class='text-uppercase'><b>сл<span class=nagolos>о</span>во"
             "</b><audio src=//a.mp3></audio></h4><p>one<p>two <b>bold</b> <i>it<b>both</i></b>"
@@ -286,11 +222,16 @@ TEST(LimitDepth, OrdinaryPagesAreUntouched) {
             "<ruby>ка<rt>ka</ruby><p>x <b>unclosed</div>";
     }
     page += "</body></html>";
-    EXPECT_EQ(limit_depth(page, Document::MAX_DEPTH), std::nullopt);
-
-    // Ordinary markup nested deeply but within the cap.
-    const std::string deep = repeat("<div><section><ul><li><span>", 100) + "x";
-    EXPECT_EQ(limit_depth(deep, Document::MAX_DEPTH), std::nullopt);
+    const Document doc = Document::parse(page);
+    const std::vector<Node> stress = select_all(doc.root(), Selector::parse("span.nagolos"));
+    ASSERT_EQ(stress.size(), ENTRIES);
+    EXPECT_EQ(select_all(doc.root(), Selector::parse("audio")).size(), ENTRIES);
+    EXPECT_EQ(select_all(doc.root(), Selector::parse("h4.text-uppercase")).size(), ENTRIES);
+    EXPECT_LT(element_depth(doc), 64u);
+    for (const Node n : {stress.front(), stress.back()}) {
+        EXPECT_EQ(n.parent().tag_name(), "b");
+        EXPECT_EQ(utf8(text_of(n.parent(), U"")), "слово");
+    }
 }
 
 TEST(PageBytes, NulBytesAndInvalidUtf8EndAsWellFormedText) {

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,12 +25,11 @@ std::atomic<bool> parser_fails{false};
 
 }  // namespace
 
-extern "C" GumboOutput* gumbo_parse_with_options(const GumboOptions* options, const char* buffer,
-                                                 size_t length) {
-    using Parse = GumboOutput* (*)(const GumboOptions*, const char*, size_t);
-    static const auto real = reinterpret_cast<Parse>(dlsym(RTLD_NEXT, "gumbo_parse_with_options"));
+extern "C" htmlParserCtxtPtr htmlNewParserCtxt() {
+    using New = htmlParserCtxtPtr (*)();
+    static const auto real = reinterpret_cast<New>(dlsym(RTLD_NEXT, "htmlNewParserCtxt"));
     if (parser_fails) return nullptr;
-    return real(options, buffer, length);
+    return real();
 }
 
 namespace lirvanto {
