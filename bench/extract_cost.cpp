@@ -9,11 +9,13 @@
 #include <string>
 
 #include "lookup/fallback_source.h"
+#include "lookup/html.h"
 #include "lookup/page.h"
 #include "lookup/primary_source.h"
 #include "page_generator.h"
 
 int main(int argc, char** argv) {
+    lirvanto::html::set_parse_time_limit(false);  // callgrind slows the parser down
     using namespace lirvanto;
     const std::string source = argc > 1 ? argv[1] : "";
     if (argc != 3 || (source != "primary" && source != "fallback")) {

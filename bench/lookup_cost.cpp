@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "lookup/html.h"
 #include "lookup/http.h"
 #include "lookup/primary_source.h"
 #include "lookup/site_settings.h"
@@ -40,6 +41,7 @@ http::Request page_request() {
 }  // namespace lirvanto::bench
 
 int main(int argc, char** argv) {
+    lirvanto::html::set_parse_time_limit(false);  // callgrind slows the parser down
     using namespace lirvanto;
     const std::string what = argc > 1 ? argv[1] : "";
     const int count = argc > 2 ? std::atoi(argv[2]) : 0;

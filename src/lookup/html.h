@@ -101,6 +101,11 @@ Node select_first(Node root, const Selector& selector);
 // trimmed of white space, empty ones dropped, joined by `separator`.
 std::u32string text_of(Node root, std::u32string_view separator);
 
+// Whether a parse that runs far longer than a page of its size needs is ended (on by
+// default). Only tools that run the parser under an instruction counter, which slows it
+// down fifty times, turn it off.
+void set_parse_time_limit(bool enabled);
+
 class Document {
   public:
     // Parses well-formed UTF-8 leniently, as a browser would. Elements that would nest

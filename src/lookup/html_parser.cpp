@@ -23,6 +23,7 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +59,8 @@ constexpr double SLOWDOWN = 1;
 constexpr double PARSE_SECONDS_MINIMUM = 2 * SLOWDOWN;
 constexpr double PARSE_SECONDS_PER_MIB = 0.1 * SLOWDOWN;
 constexpr std::size_t READ_CHUNK = 16 * 1024;
+
+std::atomic<bool> parse_time_limited{true};
 
 struct ParseState {
     std::string_view input;
@@ -163,7 +166,7 @@ void on_warning(void*, const char*, ...) {}
 int read_page(void* context, char* buffer, int length) {
     ParseState* state = static_cast<ParseState*>(context);
     // The end of the page, as far as the parser is concerned: it closes what is open.
-    if (std::clock() > state->deadline) return 0;
+    if (parse_time_limited && std::clock() > state->deadline) return 0;
     const std::size_t n = std::min<std::size_t>({static_cast<std::size_t>(std::max(length, 0)),
                                                  READ_CHUNK, state->input.size() - state->fed});
     std::memcpy(buffer, state->input.data() + state->fed, n);
@@ -193,6 +196,8 @@ struct ContextCloser {
 };
 
 }  // namespace
+
+void set_parse_time_limit(bool enabled) { parse_time_limited = enabled; }
 
 Document Document::parse(std::string_view utf8_html) {
     static std::once_flag initialised;
