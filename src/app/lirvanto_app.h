@@ -58,7 +58,8 @@ class LirvantoApp : public QObject {
     std::optional<QString> _last_clip_text;
     int clipboard_poll_ms = 800;
     // A clipboard read that takes longer than this and gives nothing marks the owner as
-    // silent: the monitor stops asking it until the clipboard changes or is turned on.
+    // silent: the monitor stops asking it until the clipboard changes or the monitor is
+    // turned on again.
     int clipboard_slow_read_ms = 1000;
     bool _clip_owner_silent = false;
     QLineEdit* entry = nullptr;
