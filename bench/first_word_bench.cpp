@@ -20,7 +20,7 @@ std::u16string big_clipboard_text(std::size_t units) {
 void BM_ExtractFirstWord(benchmark::State& state) {
     // 10 MB of UTF-16.
     const std::u16string text = big_clipboard_text(static_cast<std::size_t>(state.range(0)) / 2);
-    if (_extract_first_word(text) != u"Сло") {
+    if (_extract_first_word(text) != u"Слово") {
         state.SkipWithError("unexpected first word");
         return;
     }

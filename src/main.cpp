@@ -2,10 +2,12 @@
 #include <QWidget>
 
 #include "app/lirvanto_app.h"
+#include "app/qt_platform.h"
 #include "audio/shutdown.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    char** qt_argv = lirvanto::qt_arguments(argc, argv);
+    QApplication application(argc, qt_argv);
     QWidget root;
     LirvantoApp app(&root);
     // Shown at once: nothing of the network, the CA store or the charset converters is

@@ -13,12 +13,15 @@ BUILD_PACKAGES=(
 
 # Only for the tests: GoogleTest, Google Benchmark, the in-process HTTPS server, X11
 # tools (xmodmap and xset set up the test display's keyboard) and Xlib (to close the
-# window as a window manager would) for the end-to-end tests, clang for the fuzz
-# targets, and the validators and Debian tools the packaging tests use.
+# window as a window manager would, and to own the clipboard without answering) for the
+# end-to-end tests, clang for the fuzz targets, and the validators and Debian tools the
+# packaging tests use. weston, xwayland and Qt's Wayland plug-in make the Wayland
+# session in which the program must still choose XWayland.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
     xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick util-linux iproute2
     clang libclang-rt-14-dev valgrind libx11-dev
+    weston xwayland qt6-wayland
     desktop-file-utils appstream dpkg-dev python3
 )
 

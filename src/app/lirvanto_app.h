@@ -27,7 +27,7 @@ class ErrorSink;
 class LirvantoApp : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit LirvantoApp(QWidget* root);
     ~LirvantoApp() override;
 
@@ -57,6 +57,11 @@ public:
     bool clip_monitor_on = false;
     std::optional<QString> _last_clip_text;
     int clipboard_poll_ms = 800;
+    // A clipboard read that takes longer than this and gives nothing marks the owner as
+    // silent: the monitor stops asking it until the clipboard changes or the monitor is
+    // turned on again.
+    int clipboard_slow_read_ms = 1000;
+    bool _clip_owner_silent = false;
     QLineEdit* entry = nullptr;
     QPushButton* btn_clip_toggle = nullptr;
     QString clip_btn_default_bg;
@@ -67,7 +72,7 @@ public:
     QTextEdit* txt = nullptr;
     QLineEdit* entry_accented = nullptr;
 
-private:
+  private:
     // Return and keypad Enter for the whole window (app/return_key.cpp).
     bool eventFilter(QObject* watched, QEvent* event) override;
 

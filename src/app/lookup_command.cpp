@@ -16,13 +16,15 @@ void LirvantoApp::fetch_word(QKeyEvent* /*event*/) {
     // The field keeps what the user typed; only the looked-up word is trimmed.
     const std::u32string typed = to_u32(word_var.get());
     const std::u32string word(trim(typed));
-    if (word.empty()) {
+    // A word copied from a textbook carries its stress mark; the sites know it without.
+    const std::u32string query = remove_stress_marks(word);
+    if (query.empty()) {
         QMessageBox::warning(root, texts::warning_title(), texts::empty_word());
         return;
     }
 
-    std::optional<LookupResult> result = fetch_from_primary_dictionary(word);
-    if (!result) result = fetch_from_fallback_dictionary(word);
+    std::optional<LookupResult> result = fetch_from_primary_dictionary(query);
+    if (!result) result = fetch_from_fallback_dictionary(query);
     if (!result) {
         // The previous result stays on display until the user has read the message.
         QMessageBox::critical(root, texts::error_title(), texts::lookup_failed());

@@ -6,9 +6,10 @@ namespace lirvanto {
 
 namespace {
 
-// Every character this function looks for lies in the Basic Multilingual Plane, so the
-// text is read as UTF-16 units: a surrogate, paired or not, is simply "some other
-// character" and can never be taken for a break, a word character or white space.
+// Breaks, word characters, white space and the trim set all lie in the Basic
+// Multilingual Plane, so the text is read as UTF-16 units: a surrogate is "some other
+// character" and can never be taken for one of them. Only a combining mark may lie
+// beyond, so a well-formed surrogate pair is decoded where a mark may stand.
 
 bool is_line_break(char16_t c) {
     switch (c) {
@@ -43,6 +44,19 @@ bool is_word_trim_char(char16_t c) {
 
 bool is_space(char16_t c) { return is_white_space(static_cast<char32_t>(c)); }
 
+// The length in UTF-16 units of the combining mark (category Mn) at s[i], or 0.
+std::size_t mark_length(std::u16string_view s, std::size_t i) {
+    const char16_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
+        const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                            (static_cast<char32_t>(s[i + 1]) - 0xDC00);
+        return is_nonspacing_mark(cp) ? 2 : 0;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) return 0;
+    return is_nonspacing_mark(c) ? 1 : 0;
+}
+
 }  // namespace
 
 std::u16string _extract_first_word(std::u16string_view s) {
@@ -59,11 +73,19 @@ std::u16string _extract_first_word(std::u16string_view s) {
     std::size_t run = 0;
     while (run < line.size() && !is_word_pat_char(line[run])) ++run;
     if (run < line.size()) {
-        std::size_t run_end = run;
-        while (run_end < line.size() && is_word_pat_char(line[run_end])) ++run_end;
-        while (run < run_end && is_word_trim_char(line[run])) ++run;
-        while (run_end > run && is_word_trim_char(line[run_end - 1])) --run_end;
-        return std::u16string(line.substr(run, run_end - run));
+        // A mark after a word character belongs to it: сло́во is one word, not сло. The
+        // stress marks are then dropped, as the word field takes the bare word.
+        std::u16string word;
+        for (std::size_t i = run; i < line.size();) {
+            std::size_t length = is_word_pat_char(line[i]) ? 1 : mark_length(line, i);
+            if (length == 0) break;
+            for (; length > 0; --length, ++i)
+                if (!is_stress_mark(line[i])) word.push_back(line[i]);
+        }
+        std::size_t begin_kept = 0, end_kept = word.size();
+        while (begin_kept < end_kept && is_word_trim_char(word[begin_kept])) ++begin_kept;
+        while (end_kept > begin_kept && is_word_trim_char(word[end_kept - 1])) --end_kept;
+        return word.substr(begin_kept, end_kept - begin_kept);
     }
 
     // No Cyrillic run: the first white-space-separated part. The line is trimmed, so it

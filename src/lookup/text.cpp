@@ -170,6 +170,13 @@ bool is_word_char(char32_t c) {
     return (mask & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
+bool is_nonspacing_mark(char32_t c) {
+    if (c < 0x300 || c > 0x10FFFF) return false;
+    return u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK;
+}
+
+bool is_stress_mark(char32_t c) { return c == COMBINING_ACUTE || c == COMBINING_GRAVE; }
+
 bool is_capital(char32_t c) {
     return (c >= 0x0410 && c <= 0x042F) || c == 0x0404 || c == 0x0406 || c == 0x0407 || c == 0x0490;
 }
@@ -185,6 +192,14 @@ std::u32string_view trim(std::u32string_view text) {
     while (begin < end && is_white_space(text[begin])) ++begin;
     while (end > begin && is_white_space(text[end - 1])) --end;
     return text.substr(begin, end - begin);
+}
+
+std::u32string remove_stress_marks(std::u32string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (const char32_t c : text)
+        if (!is_stress_mark(c)) out.push_back(c);
+    return out;
 }
 
 std::u32string _insert_combining_acute(std::u32string_view s, std::optional<int> idx) {

@@ -7,6 +7,7 @@
 namespace lirvanto {
 
 inline constexpr char32_t COMBINING_ACUTE = U'\u0301';
+inline constexpr char32_t COMBINING_GRAVE = U'\u0300';
 inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
 
 // UTF-8 at the edges, code points inside. Decoding never fails: each maximal ill-formed
@@ -24,12 +25,18 @@ std::string repair_utf8(std::string_view bytes);
 bool is_white_space(char32_t c);
 // A letter, digit or other numeric character of any script, or "_"; combining marks are not.
 bool is_word_char(char32_t c);
+// Unicode general category Mn: the combining accents and other marks drawn on a letter.
+bool is_nonspacing_mark(char32_t c);
+// U+0301 and U+0300, the marks textbooks and dictionaries print to show the stress.
+bool is_stress_mark(char32_t c);
 // А–Я, Є, І, Ї, Ґ.
 bool is_capital(char32_t c);
 // The fallback page's token characters: А–я, Є є, І і, Ї ї, Ґ ґ, ʼ, ', - and U+0301.
 bool is_token_char(char32_t c);
 
 std::u32string_view trim(std::u32string_view text);
+// `text` without its stress marks: сло́во and сло̀во become слово.
+std::u32string remove_stress_marks(std::u32string_view text);
 
 // Inserts U+0301 after s[idx]; s is returned unchanged when idx is absent or out of range.
 std::u32string _insert_combining_acute(std::u32string_view s, std::optional<int> idx);

@@ -87,11 +87,25 @@ TEST_F(LookupCommandTest, OnlyTheTrimmedWordIsLookedUpAndLoggedWhileTheFieldKeep
     EXPECT_EQ(log_bytes(), BOM + HEADER + "Слово,сло\u0301во,2\r\n");
 }
 
+TEST_F(LookupCommandTest, StressMarksAreNotSentToEitherSiteButStayInTheLog) {
+    sites.set_fallback("Мама",
+                       "<html><body><div class=\"entry\"><b>ма\u0301ма</b></div></body></html>");
+    app->word_var.set(" Ма\u0301ма\u0300 ");
+    app->fetch_word();
+    ASSERT_EQ(sites.request_count(), 2u);
+    EXPECT_EQ(sites.requests()[0].target, "/index.php?swrd=%D0%9C%D0%B0%D0%BC%D0%B0");
+    EXPECT_EQ(sites.requests()[1].target, "/dict/newsum/%D0%9C%D0%B0%D0%BC%D0%B0");
+    EXPECT_EQ(app->word_var.get(), " Ма\u0301ма\u0300 ");
+    EXPECT_EQ(app->accented_var.get(), "ма\u0301ма");
+    EXPECT_EQ(log_bytes(), BOM + HEADER + "Ма\u0301ма\u0300,ма\u0301ма,1\r\n");
+}
+
 TEST_F(LookupCommandTest, EmptyWordWarnsAndChangesNothing) {
     show_window();
     app->word_var.set("слово");
     app->fetch_word();
-    for (const QString& blank : {QString(), QString(" \t\u00A0\u3000 ")}) {
+    for (const QString& blank :
+         {QString(), QString(" \t\u00A0\u3000 "), QString(" \u0301\u0300 ")}) {
         app->word_var.set(blank);
         const auto dialog = run_answering_dialog([&] { press(app->entry, Qt::Key_Return); });
         ASSERT_TRUE(dialog);

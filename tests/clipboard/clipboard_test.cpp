@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <filesystem>
@@ -27,18 +28,22 @@ namespace {
 
 QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
 
-// Clipboard data that counts how often the program asks it for plain text: each poll
-// asks exactly once, so this counts polls without timing them.
+// Clipboard data that counts how often the program asks it for its formats (each read
+// asks exactly once, so this counts reads without timing them), and can take its time
+// to answer, as an owner far away or one that never answers does.
 class CountingMimeData : public QMimeData {
   public:
-    explicit CountingMimeData(int* text_checks) : text_checks_(text_checks) {}
-    bool hasFormat(const QString& mime_type) const override {
-        if (mime_type == QLatin1String("text/plain")) ++*text_checks_;
-        return QMimeData::hasFormat(mime_type);
+    explicit CountingMimeData(int* format_queries, int answer_ms = 0)
+        : format_queries_(format_queries), answer_ms_(answer_ms) {}
+    QStringList formats() const override {
+        ++*format_queries_;
+        if (answer_ms_ > 0) QThread::msleep(static_cast<unsigned long>(answer_ms_));
+        return QMimeData::formats();
     }
 
   private:
-    int* text_checks_;
+    int* format_queries_;
+    int answer_ms_;
 };
 
 class ClipboardTest : public AppTest {
@@ -217,6 +222,70 @@ TEST_F(ClipboardTest, QuickOffAndOnKeepsOnePollChain) {
     app->toggle_clipboard_monitor();
 }
 
+TEST_F(ClipboardTest, SilentOwnerIsAskedAgainOnlyWhenTheClipboardChangesOrOnTurningOn) {
+    app->clipboard_slow_read_ms = 20;
+    int asked = 0;
+    clipboard().setMimeData(new CountingMimeData(&asked, 40));  // slow, and no text
+    app->toggle_clipboard_monitor();
+    fire_poll();
+    EXPECT_EQ(asked, 1);
+    fire_poll();
+    fire_poll();
+    EXPECT_EQ(asked, 1) << "the polls left the silent owner alone";
+    EXPECT_TRUE(poll_timer()->isActive()) << "and went on";
+
+    // The paste button asks at each press.
+    const auto dialog = run_answering_dialog([&] { app->paste_from_clipboard(); });
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->text, QString::fromUtf8("クリップボードから取得できません。"));
+    EXPECT_EQ(asked, 2);
+    fire_poll();
+    EXPECT_EQ(asked, 2);
+
+    app->toggle_clipboard_monitor();
+    app->toggle_clipboard_monitor();
+    fire_poll();
+    fire_poll();
+    EXPECT_EQ(asked, 3) << "turning on asks once more";
+
+    int asked_next = 0;
+    clipboard().setMimeData(new CountingMimeData(&asked_next, 40));
+    fire_poll();
+    fire_poll();
+    EXPECT_EQ(asked_next, 1) << "a new owner is asked once";
+    clipboard().setText(QString::fromUtf8("слово"));
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("слово"));
+    app->toggle_clipboard_monitor();
+}
+
+TEST_F(ClipboardTest, OnlyASlowReadThatGaveNothingSilencesTheOwner) {
+    app->clipboard_slow_read_ms = 20;
+    const struct {
+        const char* name;
+        int answer_ms;
+        std::optional<QString> text;
+        bool silenced;
+    } owners[] = {
+        {"slow, no text", 40, std::nullopt, true},
+        {"slow, empty text", 40, QString(), true},
+        {"slow, with text", 40, QString::fromUtf8("слово"), false},
+        {"quick, no text", 0, std::nullopt, false},
+    };
+    app->toggle_clipboard_monitor();
+    for (const auto& owner : owners) {
+        SCOPED_TRACE(owner.name);
+        int asked = 0;
+        auto* data = new CountingMimeData(&asked, owner.answer_ms);
+        if (owner.text) data->setText(*owner.text);
+        clipboard().setMimeData(data);
+        fire_poll();
+        fire_poll();
+        EXPECT_EQ(asked, owner.silenced ? 1 : 2);
+    }
+    app->toggle_clipboard_monitor();
+}
+
 TEST_F(ClipboardTest, PasteWithoutTextOnTheClipboardIsAnError) {
     const auto empty = run_answering_dialog([&] { app->paste_from_clipboard(); });
     ASSERT_TRUE(empty);
@@ -224,12 +293,15 @@ TEST_F(ClipboardTest, PasteWithoutTextOnTheClipboardIsAnError) {
     EXPECT_EQ(empty->text, QString::fromUtf8("クリップボードから取得できません。"));
     EXPECT_EQ(empty->icon, QMessageBox::Critical);
 
-    auto* image_only = new QMimeData;
-    image_only->setData("image/png", QByteArray("\x89PNG", 4));
-    clipboard().setMimeData(image_only);
-    const auto image = run_answering_dialog([&] { app->paste_from_clipboard(); });
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->text, QString::fromUtf8("クリップボードから取得できません。"));
+    // An image, or text that is not plain text, is no text either.
+    for (const char* format : {"image/png", "text/html", "text/plainish", "application/x-text"}) {
+        auto* other = new QMimeData;
+        other->setData(QString::fromLatin1(format), QByteArray("слово"));
+        clipboard().setMimeData(other);
+        const auto dialog = run_answering_dialog([&] { app->paste_from_clipboard(); });
+        ASSERT_TRUE(dialog) << format;
+        EXPECT_EQ(dialog->text, QString::fromUtf8("クリップボードから取得できません。"));
+    }
     EXPECT_EQ(entry_text(), "");
 }
 
@@ -310,6 +382,56 @@ TEST_F(ClipboardLookupTest, PasteFillsTheFieldWithTheFirstWordAndLooksItUp) {
     EXPECT_EQ(app->entry_accented->text(), QString::fromUtf8("сло\u0301во"));
     EXPECT_EQ(app->audio_url, SLOVO_AUDIO);
     EXPECT_TRUE(std::filesystem::exists(log_path()));
+}
+
+TEST_F(ClipboardLookupTest, TextOfferedOnlyInAPlainTextVariantCounts) {
+    const struct {
+        const char* format;
+        QByteArray bytes;
+    } offers[] = {
+        {"text/plain;charset=utf-8", QByteArray("слово")},
+        {"text/plain; charset=UTF-8", QByteArray("слово")},
+        {"TEXT/PLAIN;charset=utf-8", QByteArray("слово\0", 11)},  // a C string
+        {"text/plain;format=flowed", QByteArray("слово")},        // no charset: UTF-8
+        {"text/plain;charset=windows-1251", QByteArray::fromHex("f1ebeee2ee")},
+        {"text/plain;charset=utf-16le", QByteArray::fromHex("41043b043e0432043e04")},
+    };
+    for (const auto& offer : offers) {
+        SCOPED_TRACE(offer.format);
+        app->toggle_clipboard_monitor();  // on, forgetting the last text
+        app->entry->setText("typed");
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(offer.format), offer.bytes);
+        clipboard().setMimeData(data);
+        fire_poll();
+        EXPECT_EQ(entry_text(), QString::fromUtf8("слово")) << "the monitor";
+        app->toggle_clipboard_monitor();
+
+        app->entry->setText("typed");
+        const auto dialog = run_answering_dialog([&] { app->paste_from_clipboard(); });
+        EXPECT_FALSE(dialog) << dialog->text.toStdString();
+        EXPECT_EQ(entry_text(), QString::fromUtf8("слово")) << "the paste button";
+        EXPECT_EQ(app->entry_accented->text(), QString::fromUtf8("сло\u0301во"));
+    }
+}
+
+TEST_F(ClipboardLookupTest, StressedWordGoesIntoTheFieldBareAndIsLookedUp) {
+    clipboard().setText(QString::fromUtf8("сло\u0301во, інше"));
+    app->toggle_clipboard_monitor();
+    fire_poll();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("слово"));
+    app->toggle_clipboard_monitor();
+    EXPECT_EQ(sites.request_count(), 0u);
+
+    clipboard().setText(QString::fromUtf8("«Сло\u0300во» — це"));
+    const auto dialog = run_answering_dialog([&] { app->paste_from_clipboard(); });
+    EXPECT_FALSE(dialog) << dialog->text.toStdString();
+    EXPECT_EQ(entry_text(), QString::fromUtf8("Слово"));
+    ASSERT_EQ(sites.request_count(), 1u);
+    EXPECT_EQ(sites.requests()[0].target, "/index.php?swrd=%D0%A1%D0%BB%D0%BE%D0%B2%D0%BE");
+    EXPECT_EQ(log_bytes(),
+              "\xEF\xBB\xBFInput,Accented(U+0301),AccentIndex\r\n"
+              "Слово,сло\u0301во,2\r\n");
 }
 
 TEST_F(ClipboardLookupTest, MonitorFillsTheFieldButNeverLooksUp) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The clipboard buttons of the real program against a real X11 clipboard, with xclip as
 # the other program: the monitor picks up what xclip offers without looking it up, the
-# paste button takes its first word and looks it up, and xclip reads back what the copy
-# button put there. The buttons are reached with Tab and pressed with Space, as from the
+# paste button takes its first word and looks it up (stress marks dropped, and read from
+# text offered only as a text/plain variant), and xclip reads back what the copy button
+# put there. The buttons are reached with Tab and pressed with Space, as from the
 # keyboard.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -19,15 +20,19 @@ e2e_start_display
 e2e_start_app
 log="$E2E_WORK/results_slovnyk.csv"
 
-# xclip offers a text on the clipboard until another program takes the clipboard over.
+# offer_clipboard TEXT [TARGET] — xclip offers TEXT on the clipboard (as UTF8_STRING, or
+# only as TARGET) until another program takes the clipboard over.
 offer_clipboard() {
+    local target="${2:-UTF8_STRING}"
     printf '%s' "$1" >"$E2E_DIR/offer.txt"
-    xclip -quiet -selection clipboard -i "$E2E_DIR/offer.txt" >>"$E2E_DIR/logs/xclip.log" 2>&1 &
+    xclip -quiet -selection clipboard -t "$target" -i "$E2E_DIR/offer.txt" \
+        >>"$E2E_DIR/logs/xclip.log" 2>&1 &
     E2E_PIDS+=($!)
-    e2e_wait_for 5 clipboard_is "$1" || e2e_fail "xclip did not take the clipboard"
+    e2e_wait_for 5 clipboard_is "$1" "$target" || e2e_fail "xclip did not take the clipboard"
 }
+# clipboard_is TEXT [TARGET]
 clipboard_is() {
-    [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]
+    [ "$(xclip -o -selection clipboard -t "${2:-UTF8_STRING}" 2>/dev/null)" = "$1" ]
 }
 # The window now, kept out of the artifacts folder.
 snapshot() {
@@ -54,7 +59,8 @@ e2e_wait_for 5 green_at_least 500 || e2e_fail "the toggle did not turn light gre
 monitor_on="$E2E_DIR/monitor_on.png"
 cp "$(snapshot)" "$monitor_on"
 
-offer_clipboard $'«Слово» — це\nдругий рядок'
+# As printed in a textbook: the stress mark stays with its word and is dropped.
+offer_clipboard $'«Сло\xCC\x81во» — це\nдругий рядок'
 e2e_wait_for 10 window_changed_from "$monitor_on" ||
     e2e_fail "the monitor did not fill the word field"
 sleep 2  # a few more polls
@@ -71,8 +77,9 @@ e2e_key space
 e2e_wait_for 5 green_at_most $((with_audio - 500)) ||
     e2e_fail "the toggle kept its light green ($with_audio pixels before)"
 
-# --- Paste: the first word of what xclip offers, looked up at once.
-offer_clipboard $'  Мама, тато\nінше'
+# --- Paste: the first word of what xclip offers, looked up at once; offered only as
+# a text/plain variant that Qt does not read by itself, and with a grave stress mark.
+offer_clipboard $'  Ма\xCC\x80ма, тато\nінше' 'text/plain;charset=UTF-8'
 e2e_key Tab space  # the paste button
 e2e_wait_for 20 has_row "Мама,ма"$'\xCC\x81'"ма,1" || e2e_fail "no row for the pasted word"
 grep -q -x -F 'GET /index.php?swrd=%D0%9C%D0%B0%D0%BC%D0%B0' <(e2e_requests) ||

@@ -131,6 +131,9 @@ e2e_setup() {
     if [ -n "${E2E_CLOSE_WINDOW:-}" ]; then
         E2E_CLOSE_WINDOW="$(e2e_reachable "$(realpath "$E2E_CLOSE_WINDOW")")"
     fi
+    if [ -n "${E2E_SILENT_OWNER:-}" ]; then
+        E2E_SILENT_OWNER="$(e2e_reachable "$(realpath "$E2E_SILENT_OWNER")")"
+    fi
 
     mount --make-rprivate / 2>/dev/null || true
     ip link set lo up || e2e_fail "cannot bring the loopback interface up"
