@@ -84,9 +84,8 @@ class Prescan {
                 if (at_end()) return {};
             } else if ((rest.size() > 1 && is_ascii_letter(rest[1])) ||
                        (rest.size() > 2 && rest[1] == '/' && is_ascii_letter(rest[2]))) {
-                pos_ = b_.find_first_of("\t\n\f\r >", pos_);
-                if (pos_ == std::string_view::npos) return {};
-                while (attribute()) {
+                while (!at_end() && !is_space(b_[pos_]) && b_[pos_] != '>') ++pos_;
+                while (attribute(false)) {
                 }
                 if (at_end()) return {};
             } else if (rest.starts_with("<!") || rest.starts_with("</") || rest.starts_with("<?")) {
@@ -107,7 +106,7 @@ class Prescan {
         bool got_pragma = false;
         std::optional<bool> need_pragma;
         std::optional<std::string> charset;  // "" once a named charset was unreadable
-        while (std::optional<Attribute> a = attribute()) {
+        while (std::optional<Attribute> a = attribute(true)) {
             if (!seen.insert(a->name).second) continue;
             if (a->name == "http-equiv") {
                 if (a->value == "content-type") got_pragma = true;
@@ -127,15 +126,16 @@ class Prescan {
     }
 
     // The next attribute of the tag, leaving the position after it; nothing at the tag's
-    // ">" or at the end of the bytes.
-    std::optional<Attribute> attribute() {
+    // ">" or at the end of the bytes. Its name and value are only collected when `keep`
+    // holds: the attributes of other tags are merely stepped over.
+    std::optional<Attribute> attribute(bool keep) {
         while (!at_end() && (is_space(b_[pos_]) || b_[pos_] == '/')) ++pos_;
         if (at_end() || b_[pos_] == '>') return std::nullopt;
         Attribute a;
-        for (;; ++pos_) {
+        for (bool name_empty = true;; ++pos_, name_empty = false) {
             if (at_end()) return std::nullopt;
             const char c = b_[pos_];
-            if (c == '=' && !a.name.empty()) break;
+            if (c == '=' && !name_empty) break;
             if (is_space(c)) {
                 while (!at_end() && is_space(b_[pos_])) ++pos_;
                 if (at_end()) return std::nullopt;
@@ -143,26 +143,28 @@ class Prescan {
                 break;
             }
             if (c == '/' || c == '>') return a;
-            a.name += ascii_lower(c);
+            if (keep) a.name += ascii_lower(c);
         }
         ++pos_;  // past the "="
         while (!at_end() && is_space(b_[pos_])) ++pos_;
         if (at_end()) return std::nullopt;
         const char quote = b_[pos_];
         if (quote == '"' || quote == '\'') {
-            for (++pos_; !at_end(); ++pos_) {
-                if (b_[pos_] == quote) {
-                    ++pos_;
-                    return a;
-                }
-                a.value += ascii_lower(b_[pos_]);
+            const std::size_t end = b_.find(quote, pos_ + 1);
+            if (end == std::string_view::npos) {
+                pos_ = b_.size();
+                return std::nullopt;
             }
-            return std::nullopt;
+            if (keep) {
+                for (std::size_t i = pos_ + 1; i < end; ++i) a.value += ascii_lower(b_[i]);
+            }
+            pos_ = end + 1;
+            return a;
         }
         for (; !at_end(); ++pos_) {
             const char c = b_[pos_];
             if (is_space(c) || c == '>') return a;
-            a.value += ascii_lower(c);
+            if (keep) a.value += ascii_lower(c);
         }
         return std::nullopt;
     }
