@@ -28,6 +28,7 @@ void _worker(std::string url, std::shared_ptr<ErrorSink> errors) {
     try {
         // A client of its own: the page client belongs to the UI thread's lookups.
         http::Client client;
+        // No User-Agent of the program's own: the client sends its identification.
         const http::Response response =
             client.get({std::move(url), std::nullopt, DOWNLOAD_TIMEOUT_S, DOWNLOAD_TIMEOUT_S});
         if (!looks_like_audio(response.body)) throw std::runtime_error("not an audio file");

@@ -4,6 +4,7 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "lookup/text.h"
@@ -28,36 +29,24 @@ std::string_view strip(std::string_view s) {
     return s;
 }
 
-// The value after "charset" in `s`, as HTML's "extract a character encoding from a meta
-// element" reads it.
-std::string charset_after_keyword(std::string_view s) {
-    const std::string low = lower(s);
-    std::size_t pos = 0;
-    while ((pos = low.find("charset", pos)) != std::string::npos) {
-        std::size_t i = pos + 7;
-        while (i < low.size() && is_space(low[i])) ++i;
-        if (i >= low.size() || low[i] != '=') {
-            pos += 7;
-            continue;
-        }
-        ++i;
-        while (i < low.size() && is_space(low[i])) ++i;
-        if (i >= low.size()) return {};
-        if (low[i] == '"' || low[i] == '\'') {
-            const char quote = low[i];
-            const auto end = low.find(quote, i + 1);
-            if (end == std::string::npos) return {};
-            return std::string(strip(std::string_view(low).substr(i + 1, end - i - 1)));
-        }
-        // In a <meta> tag this runs inside the content attribute's quotes: its closing
-        // quote ends the value too.
-        std::size_t end = i;
-        while (end < low.size() && !is_space(low[end]) && low[end] != ';' && low[end] != '"' &&
-               low[end] != '\'')
-            ++end;
-        return low.substr(i, end - i);
+// One parameter value of a header, from `pos` on: a quoted string is unquoted (with
+// backslash escapes in double quotes; single quotes too, as some servers send them), and
+// `pos` is left at the ";" that ends the parameter, or at the end.
+std::string parameter_value(std::string_view header, std::size_t& pos) {
+    const char quote = pos < header.size() ? header[pos] : '\0';
+    if (quote != '"' && quote != '\'') {
+        const std::size_t end = std::min(header.find(';', pos), header.size());
+        const std::string_view value = strip(header.substr(pos, end - pos));
+        pos = end;
+        return std::string(value);
     }
-    return {};
+    std::string value;
+    for (++pos; pos < header.size() && header[pos] != quote; ++pos) {
+        if (quote == '"' && header[pos] == '\\' && pos + 1 < header.size()) ++pos;
+        value += header[pos];
+    }
+    pos = std::min(header.find(';', pos), header.size());
+    return value;
 }
 
 bool is_utf8_label(std::string_view c) {
@@ -123,6 +112,15 @@ std::string decode_with_icu(UConverter* conv, std::string_view body) {
     return out;
 }
 
+// UTF-16 or UTF-32 under any of their labels ("unicode" and "ucs-2" among them).
+bool is_wide_unicode(std::string_view charset) {
+    const auto conv = open_converter(charset);
+    if (!conv) return false;
+    UErrorCode err = U_ZERO_ERROR;
+    const std::string_view name = ucnv_getName(conv.get(), &err);
+    return U_SUCCESS(err) && (name.starts_with("UTF-16") || name.starts_with("UTF-32"));
+}
+
 std::string decode_as(std::string_view body, std::string_view charset) {
     if (is_utf8_label(charset)) {
         return is_valid_utf8(body) ? std::string(body) : repair_utf8(body);
@@ -135,22 +133,19 @@ std::string decode_as(std::string_view body, std::string_view charset) {
 }  // namespace
 
 std::string charset_from_content_type(std::string_view content_type) {
-    const auto semi = content_type.find(';');
-    if (semi == std::string_view::npos) return {};
-    return charset_after_keyword(content_type.substr(semi + 1));
-}
-
-std::string sniff_meta_charset(std::string_view body) {
-    const std::string head = lower(body.substr(0, 4096));
-    std::size_t pos = 0;
-    while ((pos = head.find("<meta", pos)) != std::string::npos) {
-        const auto end = head.find('>', pos);
-        const std::string_view tag = std::string_view(head).substr(
-            pos, end == std::string::npos ? std::string::npos : end - pos);
-        std::string found = charset_after_keyword(tag);
-        if (!found.empty()) return found;
-        if (end == std::string::npos) break;
-        pos = end;
+    // The media type itself holds no quotes: the parameters start at the first ";".
+    std::size_t pos = content_type.find(';');
+    while (pos < content_type.size()) {
+        ++pos;  // past the ";"
+        const std::size_t name_end =
+            std::min(content_type.find_first_of(";=", pos), content_type.size());
+        const std::string name = lower(strip(content_type.substr(pos, name_end - pos)));
+        pos = name_end;
+        if (pos == content_type.size() || content_type[pos] == ';') continue;
+        ++pos;  // past the "="
+        while (pos < content_type.size() && is_space(content_type[pos])) ++pos;
+        const std::string value = lower(strip(parameter_value(content_type, pos)));
+        if (name == "charset" && !value.empty()) return value;
     }
     return {};
 }
@@ -168,11 +163,10 @@ std::string decode_page(std::string_view body, std::string_view declared_charset
 
     const std::string declared = lower(strip(declared_charset));
     if (is_supported_charset(declared)) return decode_as(body, declared);
-    std::string meta = sniff_meta_charset(body);
-    // A page cannot declare a UTF-16 charset about bytes it was able to say that in ASCII.
-    if (meta.starts_with("utf-16")) meta = "utf-8";
-    if (is_supported_charset(meta)) return decode_as(body, meta);
-    return decode_as(body, "utf-8");
+    const std::string meta = sniff_meta_charset(body);
+    // A page cannot declare UTF-16 or UTF-32 in bytes that were readable as ASCII.
+    if (meta.empty() || is_wide_unicode(meta)) return decode_as(body, "utf-8");
+    return decode_as(body, meta);
 }
 
 }  // namespace lirvanto

@@ -5,11 +5,14 @@
 
 namespace lirvanto {
 
-// The charset parameter of a Content-Type value, lower-cased and unquoted, or "".
+// The first non-empty "charset" parameter of a Content-Type value, lower-cased and
+// unquoted, or "". Parameters are split at ";" outside quoted strings.
 std::string charset_from_content_type(std::string_view content_type);
 
-// The charset a page names in a <meta charset> or <meta http-equiv content> near its
-// start, lower-cased, or "".
+// The charset a page declares in a <meta charset>, or in a <meta> with
+// http-equiv="content-type" and a content naming one, lower-cased, or "". The bytes of the
+// whole page are read the way browsers prescan a page's start: comments and other tags are
+// stepped over, and a <meta> whose charset the decoder cannot read gives way to a later one.
 std::string sniff_meta_charset(std::string_view body);
 
 // True when `charset` names an encoding the decoder can read.

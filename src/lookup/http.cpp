@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 
 #include "lookup/url.h"
@@ -29,7 +30,8 @@ struct Transfer {
     bool too_large = false;
     bool stalled = false;
     long idle_timeout_s = 12;
-    curl_off_t last_bytes = -1;
+    std::uint64_t received = 0;  // bytes libcurl reported reading, headers included
+    std::uint64_t last_received = 0;
     curl_off_t last_pretransfer = 0;
     std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
     CURL* handle = nullptr;
@@ -46,20 +48,27 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-// libcurl calls this at least once a second. A transfer ends when no byte has arrived for
-// the idle time-out, counted from the moment the connection was up; a slow transfer that
-// keeps moving is never cut off.
-int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
-                curl_off_t ulnow) {
-    (void)dltotal;
-    (void)ultotal;
+// Everything libcurl reads passes through here: the TLS records as they arrive (so a
+// header that trickles in byte by byte counts byte by byte), then the header lines and
+// the body. Where the TLS library reports no records, a header counts once its line is
+// complete.
+int on_debug(CURL*, curl_infotype type, char*, size_t size, void* user) {
+    if (!user) return 0;  // between requests
+    if (type == CURLINFO_SSL_DATA_IN || type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN)
+        static_cast<Transfer*>(user)->received += size;
+    return 0;
+}
+
+// libcurl calls this at least once a second. A transfer ends when no byte, of the headers
+// or of the body, has arrived for the idle time-out, counted from the moment the
+// connection was up; a slow transfer that keeps moving is never cut off.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
     const auto now = std::chrono::steady_clock::now();
     curl_off_t pretransfer = 0;
     curl_easy_getinfo(t->handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
-    const curl_off_t bytes = dlnow + ulnow;
-    if (bytes != t->last_bytes || pretransfer != t->last_pretransfer) {
-        t->last_bytes = bytes;
+    if (t->received != t->last_received || pretransfer != t->last_pretransfer) {
+        t->last_received = t->received;
         t->last_pretransfer = pretransfer;
         t->last_activity = now;
         return 0;
@@ -88,6 +97,11 @@ void set_trust_store(CURL* h, const std::string& test_ca_file) {
 }
 
 }  // namespace
+
+std::string own_user_agent() {
+    const char* version = curl_version_info(CURLVERSION_NOW)->version;
+    return std::string("libcurl/") + (version ? version : "");
+}
 
 Client::Client() {
     global_init_once();
@@ -123,17 +137,25 @@ Response Client::get(const Request& request) {
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Nothing of one request serves the next: no connection, no TLS session to resume,
+    // no DNS answer. Only the parsed CA store stays, which is configuration.
     curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connect_timeout);
-    curl_easy_setopt(h, CURLOPT_USERAGENT,
-                     request.user_agent ? request.user_agent->c_str() : nullptr);
+    const std::string user_agent = request.user_agent ? *request.user_agent : own_user_agent();
+    curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent.c_str());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    // Verbose only so that the debug callback is called; libcurl then writes nothing itself.
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, on_debug);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &t);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to);
     set_trust_store(h, seam ? seam->ca_file : std::string());
@@ -154,6 +176,8 @@ Response Client::get(const Request& request) {
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, nullptr);
     curl_slist_free_all(connect_to);
 
     if (rc != CURLE_OK) {

@@ -12,7 +12,7 @@ namespace lirvanto::http {
 
 struct Request {
     std::string url;
-    std::optional<std::string> user_agent;  // absent: the client's default (none)
+    std::optional<std::string> user_agent;  // absent: the client's own, own_user_agent()
     long connect_timeout_s = 12;            // to connect, TLS handshake included
     long idle_timeout_s = 12;               // longest wait for data once connected
 };
@@ -32,10 +32,14 @@ class Error : public std::runtime_error {
 };
 
 inline constexpr std::size_t MAX_BODY_BYTES = 64u << 20;
+
+// The HTTP client's own identification, "libcurl/" and the version of the libcurl in use.
+std::string own_user_agent();
 inline constexpr long MAX_REDIRECTS = 10;
 
 // One reused libcurl handle: it keeps the parsed CA store between requests, while every
-// request opens a fresh connection and keeps none. Not for use by two threads at once.
+// request opens a fresh connection, negotiates a fresh TLS session and resolves the host
+// afresh, and keeps none of them. Not for use by two threads at once.
 class Client {
   public:
     Client();

@@ -18,6 +18,18 @@ using html::Node;
 
 constexpr std::string_view STRESS_CLASS = "nagolos";
 
+bool is_ascii_white_space(char c) {
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+// A browser trims an address attribute of ASCII white space before it resolves it, so
+// " //host/x" is the same address as "//host/x".
+std::string_view trim_ascii_white_space(std::string_view s) {
+    while (!s.empty() && is_ascii_white_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_ascii_white_space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 std::string resolve_src(std::string_view src) {
     while (src.starts_with('/')) src.remove_prefix(1);
     return url::resolve(PRIMARY_SITE_ROOT, src);
@@ -26,8 +38,10 @@ std::string resolve_src(std::string_view src) {
 std::optional<std::string> usable_src(Node audio) {
     if (!audio) return std::nullopt;
     const auto src = audio.attribute("src");
-    if (!src || src->empty()) return std::nullopt;
-    return resolve_src(*src);
+    if (!src) return std::nullopt;
+    const std::string_view trimmed = trim_ascii_white_space(*src);
+    if (trimmed.empty()) return std::nullopt;
+    return resolve_src(trimmed);
 }
 
 struct PageLandmarks {

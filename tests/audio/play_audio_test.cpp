@@ -1,3 +1,4 @@
+#include <curl/curl.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include "audio/player.h"
 #include "audio/worker.h"
 #include "playback_fixture.h"
+#include "support/scripted_tls_server.h"
 
 namespace lirvanto::audio_test {
 namespace {
@@ -45,7 +47,9 @@ TEST_F(PlaybackTest, HandsTheRecordingByteForByteToThePlayerInAPrivateMp3File) {
     const auto requests = server_->requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/audio/slovo.mp3");
-    EXPECT_FALSE(requests[0].has_user_agent);
+    // The HTTP client's own identification, as servers expect one.
+    EXPECT_EQ(requests[0].user_agent,
+              std::string("libcurl/") + curl_version_info(CURLVERSION_NOW)->version);
     EXPECT_FALSE(DialogCatcher().wait(100ms));
     // Detached: not even a zombie of the player is left for this process to reap.
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
@@ -118,6 +122,41 @@ TEST_F(PlaybackTest, AStalledServerShowsTheTimeOut) {
     press(PRIMARY + "/slow.mp3");
     const QString description = wait_for_error();
     EXPECT_TRUE(description.startsWith("no data received for 1 s")) << description.toStdString();
+    EXPECT_TRUE(temp_dir_empty());
+}
+
+TEST_F(PlaybackTest, HeaderBytesThatKeepComingKeepTheDownloadAlive) {
+    const std::string body = recording("slow");
+    test::ScriptedTlsServer slow([&body](test::ScriptedConnection& c) {
+        c.write("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nX-Slow: ");
+        for (char b : std::string("abcdefg")) {  // 4.2 s in all, twice the time-out
+            c.pause(600ms);
+            c.write(std::string(1, b));
+        }
+        c.write("\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\nConnection: close\r\n\r\n" + body);
+    });
+    slow.route_sites(2);
+    press(PRIMARY + "/slow.mp3");
+    const auto runs = wait_for_runs(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].copy, body);
+    EXPECT_FALSE(DialogCatcher().wait(100ms));
+}
+
+TEST_F(PlaybackTest, TenSilentSecondsInTheHeadersEndTheDownload) {
+    test::ScriptedTlsServer silent([](test::ScriptedConnection& c) {
+        c.write("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nX-Slow: ab");
+        c.fall_silent();
+    });
+    silent.route_sites();  // the real time-outs
+    const auto start = std::chrono::steady_clock::now();
+    press(PRIMARY + "/silent.mp3");
+    const QString description = wait_for_error();
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(description.startsWith("no data received for 10 s")) << description.toStdString();
+    EXPECT_GE(took, 9.5);
     EXPECT_TRUE(temp_dir_empty());
 }
 

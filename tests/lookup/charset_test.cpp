@@ -14,15 +14,22 @@ const std::string UK_TEXT = "Їжак і ґанок, Єва";
 const std::string UK_CP1251 = "\xAF\xE6\xE0\xEA \xB3 \xB4\xE0\xED\xEE\xEA, \xAA\xE2\xE0";
 const std::string UK_KOI8U = "\xB7\xD6\xC1\xCB \xA6 \xAD\xC1\xCE\xCF\xCB, \xB4\xD7\xC1";
 
-TEST(CharsetFromContentType, ReadsTheParameterLowerCasedAndUnquoted) {
+TEST(CharsetFromContentType, ReadsTheCharsetParameterLowerCasedAndUnquoted) {
     const std::pair<const char*, const char*> cases[] = {
         {"text/html; charset=windows-1251", "windows-1251"},
         {"text/html;charset=KOI8-U", "koi8-u"},
+        {"text/html; CHARSET=koi8-u", "koi8-u"},
         {"text/html; charset=\"utf-8\"", "utf-8"},
+        {"text/html; charset=\"koi8\\-r\"", "koi8-r"},  // a quoted-pair
+        {"text/html; charset=\"utf-8", "utf-8"},        // unterminated: runs to the end
         {"text/html; Charset = 'UTF-8' ; q=1", "utf-8"},
         {"text/html; charset=utf-8; format=flowed", "utf-8"},
+        {"text/html; format=flowed;charset=windows-1251", "windows-1251"},
+        {"text/html;;; charset=koi8-u", "koi8-u"},
         {"text/html", ""},
         {"text/html; foo=bar", ""},
+        {"text/html; charset", ""},
+        {"text/html; charset=", ""},
         {"", ""},
     };
     for (const auto& [in, expected] : cases) {
@@ -31,19 +38,85 @@ TEST(CharsetFromContentType, ReadsTheParameterLowerCasedAndUnquoted) {
     }
 }
 
-TEST(SniffMetaCharset, ReadsMetaCharsetAndHttpEquivContent) {
+TEST(CharsetFromContentType, TakesOnlyAParameterNamedCharsetOutsideQuotedStrings) {
     const std::pair<const char*, const char*> cases[] = {
+        {"text/html; xcharset=utf-8; charset=koi8-r", "koi8-r"},
+        {"text/html; charsets=utf-8; charset=koi8-r", "koi8-r"},
+        {"text/html; x=charset=utf-8", ""},
+        {"text/html; foo=\"a;charset=koi8-r\"; charset=utf-8", "utf-8"},
+        {"text/html; foo=\"a\\\";charset=koi8-r\"; charset=utf-8", "utf-8"},
+        {"text/html; foo='a;charset=koi8-r'; charset=utf-8", "utf-8"},
+        {"text/html; foo=\"open; charset=koi8-r", ""},
+        // A quote only opens a quoted string at the start of a value.
+        {"text/html; foo=it's; charset=koi8-r", "koi8-r"},
+        // The first charset with a value counts.
+        {"text/html; charset=utf-8; charset=koi8-r", "utf-8"},
+        {"text/html; charset=; charset=koi8-r", "koi8-r"},
+    };
+    for (const auto& [in, expected] : cases) {
+        SCOPED_TRACE(in);
+        EXPECT_EQ(charset_from_content_type(in), expected);
+    }
+}
+
+TEST(SniffMetaCharset, ReadsMetaCharsetAndHttpEquivContent) {
+    const std::pair<std::string, const char*> cases[] = {
         {"<html><head><meta charset=\"windows-1251\"></head>", "windows-1251"},
         {"<meta charset=koi8-u>", "koi8-u"},
         {"<META CHARSET='KOI8-U'/>", "koi8-u"},
+        {"<meta/charset=koi8-u>", "koi8-u"},
+        {"<meta\ncharset = \" KOI8-U \">", "koi8-u"},
+        {"<!DOCTYPE html><meta charset=koi8-u>", "koi8-u"},
         {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">",
          "windows-1251"},
         {"<meta content='text/html;charset=koi8-u' http-equiv='content-type'>", "koi8-u"},
+        {"<meta http-equiv=content-type content=\"text/html; charset='koi8-u'\">", "koi8-u"},
+        {"<meta http-equiv=content-type content=\"text/html; charsetx=koi8-r; charset = cp1251\">",
+         "cp1251"},
         {"<meta name=\"viewport\" content=\"width=device-width\"><meta charset=\"utf-8\">",
          "utf-8"},
+        // A charset attribute needs no pragma and wins over a content one.
+        {"<meta content=\"charset=koi8-r\" http-equiv=\"content-type\" charset=\"utf-8\">",
+         "utf-8"},
+        // Of two equally named attributes the first counts.
+        {"<meta charset=\"koi8-r\" charset=\"utf-8\">", "koi8-r"},
+        // A charset the decoder cannot read is passed over for a later <meta>.
+        {"<meta charset=\"x-klingon\"><meta charset=\"koi8-r\">", "koi8-r"},
+        {"<meta charset=\"x-user-defined\">", "windows-1252"},
+        // The whole page is read, not only its start.
+        {"<html><body>" + std::string(100'000, 'x') + "<meta charset=koi8-u>", "koi8-u"},
         {"<html><body>charset=koi8-u</body>", ""},
         {"<meta name=\"description\">", ""},
         {"", ""},
+    };
+    for (const auto& [in, expected] : cases) {
+        SCOPED_TRACE(in.substr(0, 100));
+        EXPECT_EQ(sniff_meta_charset(in), expected);
+    }
+}
+
+TEST(SniffMetaCharset, PassesOverWhatIsNoRealMetaDeclaration) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<!-- <meta charset=\"koi8-r\"> -->", ""},
+        {"<!-- <meta charset=\"koi8-r\"> --><meta charset=\"utf-8\">", "utf-8"},
+        {"<!-- unterminated <meta charset=koi8-r>", ""},
+        {"<!--><meta charset=koi8-r>", "koi8-r"},  // "<!-->" is a whole comment
+        {"<metadata charset=\"koi8-r\">", ""},
+        {"<meta-x charset=\"koi8-r\">", ""},
+        {"<meta>", ""},
+        {"</meta charset=koi8-r>", ""},
+        {"<?xml version=\"1.0\" encoding=\"koi8-r\"?>", ""},
+        {"<! x <meta charset=koi8-r>><meta charset=cp1251>", "cp1251"},
+        {"<meta name=\"description\" content=\"charset=koi8-r\">", ""},
+        {"<meta http-equiv=\"refresh\" content=\"0; charset=koi8-r\">", ""},
+        {"<meta http-equiv=\"content-type\" content=\"text/html\">", ""},
+        {"<meta http-equiv=content-type content='text/html; charset=\"koi8-r'>", ""},
+        // Inside another tag's attribute.
+        {"<img alt='<meta charset=koi8-r>'><meta charset=cp1251>", "cp1251"},
+        {"<div title=\"<meta charset=koi8-r>\">", ""},
+        // A <meta> the bytes end in is no declaration.
+        {"<meta charset=koi8-r", ""},
+        {"<meta charset=\"koi8-r\"", ""},
     };
     for (const auto& [in, expected] : cases) {
         SCOPED_TRACE(in);
@@ -89,6 +162,11 @@ TEST(DecodePage, WithoutAUsableDeclarationReadsTheMetaCharsetElseUtf8) {
         {"<meta charset=\"x-klingon\">" + UK_TEXT, "", "<meta charset=\"x-klingon\">" + UK_TEXT},
         // A page cannot truthfully declare UTF-16 in bytes readable as ASCII.
         {"<meta charset=\"utf-16\">" + UK_TEXT, "", "<meta charset=\"utf-16\">" + UK_TEXT},
+        {"<meta charset=\"unicode\">" + UK_TEXT, "", "<meta charset=\"unicode\">" + UK_TEXT},
+        {"<meta charset=\"utf-32\">" + UK_TEXT, "", "<meta charset=\"utf-32\">" + UK_TEXT},
+        // A commented-out declaration does not turn a UTF-8 page into mojibake.
+        {"<!-- <meta charset=\"koi8-r\"> -->" + UK_TEXT, "",
+         "<!-- <meta charset=\"koi8-r\"> -->" + UK_TEXT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body.substr(0, 40) + " / " + c.declared);

@@ -157,6 +157,23 @@ TEST(PrimarySource, TakesTheRecordingOfTheHeadingElseTheFirstOnThePage) {
          H4 + HEADWORD + "<audio src=\"\"></audio></h4>" + H4 +
              "<audio src=\"/b.mp3\"></audio></h4>",
          with_audio("https://slovnyk.ua/b.mp3")},
+        {"white space only src: the next heading",
+         H4 + HEADWORD + "<audio src=\" \t\n\f\r \"></audio></h4>" + H4 +
+             "<audio src=\"/b.mp3\"></audio></h4>",
+         with_audio("https://slovnyk.ua/b.mp3")},
+        // Trimmed first, so the slashes are still at the start and are removed.
+        {"white space around the src",
+         H4 + HEADWORD + "<audio src=\" //cdn.example/x.mp3\"></audio></h4>",
+         with_audio("https://slovnyk.ua/cdn.example/x.mp3")},
+        {"every ASCII white space at both ends",
+         H4 + HEADWORD + "<audio src=\"\t\n\f\r media/a.mp3 \r\f\n\t\"></audio></h4>",
+         with_audio("https://slovnyk.ua/media/a.mp3")},
+        {"white space around an absolute address",
+         H4 + HEADWORD + "<audio src=\"\n https://cdn.example.org/a.mp3 \"></audio></h4>",
+         with_audio("https://cdn.example.org/a.mp3")},
+        {"no-break space is no ASCII white space",
+         H4 + HEADWORD + "<audio src=\"\u00A0/a.mp3\"></audio></h4>",
+         with_audio("https://slovnyk.ua/\u00A0/a.mp3")},
         {"no src: the next heading",
          H4 + HEADWORD + "<audio></audio></h4>" + H4 + "<audio src=\"/b.mp3\"></audio></h4>",
          with_audio("https://slovnyk.ua/b.mp3")},

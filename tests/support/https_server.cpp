@@ -9,6 +9,15 @@
 
 namespace lirvanto::test {
 
+void route_sites_to(int port, std::optional<long> timeout_s) {
+    const std::string to = "127.0.0.1:" + std::to_string(port);
+    http::TestTransport t;
+    t.connect_to = {"slovnyk.ua:443:" + to, "slovnyk.me:443:" + to, "localhost:443:" + to};
+    t.ca_file = TestCertificates::get().ca_file;
+    t.timeout_s = timeout_s;
+    http::set_test_transport(std::move(t));
+}
+
 HttpsServer::HttpsServer(bool trusted_certificate) {
     // A client that gives up mid-response (a time-out, a refused body) must not kill the
     // test process when the server writes on: the server does not guard its writes.
@@ -26,6 +35,7 @@ HttpsServer::HttpsServer(bool trusted_certificate) {
         r.host = req.get_header_value("Host");
         r.has_user_agent = req.has_header("User-Agent");
         r.user_agent = req.get_header_value("User-Agent");
+        r.tls_session_reused = req.ssl && SSL_session_reused(req.ssl) == 1;
         std::lock_guard lock(mutex_);
         requests_.push_back(std::move(r));
         return httplib::Server::HandlerResponse::Unhandled;
@@ -51,12 +61,7 @@ void HttpsServer::start() {
 std::string HttpsServer::base_url() const { return "https://localhost:" + std::to_string(port_); }
 
 void HttpsServer::route_sites(std::optional<long> timeout_s) {
-    const std::string to = "127.0.0.1:" + std::to_string(port_);
-    http::TestTransport t;
-    t.connect_to = {"slovnyk.ua:443:" + to, "slovnyk.me:443:" + to, "localhost:443:" + to};
-    t.ca_file = TestCertificates::get().ca_file;
-    t.timeout_s = timeout_s;
-    http::set_test_transport(std::move(t));
+    route_sites_to(port_, timeout_s);
     routed_ = true;
 }
 

@@ -17,13 +17,18 @@ struct RecordedRequest {
     std::string host;
     std::string user_agent;
     bool has_user_agent = false;
+    bool tls_session_reused = false;  // the handshake resumed an earlier session
 };
+
+// Sends the program's requests for slovnyk.ua and slovnyk.me (port 443) to PORT on
+// 127.0.0.1, trusting only the test CA. `timeout_s` shortens both request time-outs.
+void route_sites_to(int port, std::optional<long> timeout_s = std::nullopt);
 
 // An HTTPS server on 127.0.0.1 with a random port, running on its own thread. Register
 // handlers through server() before start(). route_sites() sends the program's requests for
 // the real site addresses here (libcurl's CONNECT_TO), trusting only the test CA.
 class HttpsServer {
-public:
+  public:
     explicit HttpsServer(bool trusted_certificate = true);
     ~HttpsServer();
     HttpsServer(const HttpsServer&) = delete;
@@ -34,13 +39,12 @@ public:
     int port() const { return port_; }
     std::string base_url() const;  // "https://localhost:PORT"
 
-    // Routes slovnyk.ua and slovnyk.me (port 443) to this server. `timeout_s` shortens
-    // both request time-outs. Undone by the destructor.
+    // route_sites_to this server; undone by the destructor.
     void route_sites(std::optional<long> timeout_s = std::nullopt);
 
     std::vector<RecordedRequest> requests() const;
 
-private:
+  private:
     std::unique_ptr<httplib::SSLServer> server_;
     std::thread thread_;
     int port_ = 0;
