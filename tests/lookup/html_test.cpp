@@ -13,14 +13,8 @@
 namespace lirvanto::html {
 namespace {
 
+using test::repeat;
 using test::utf8;
-
-std::string repeat(std::string_view piece, std::size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) out.append(piece);
-    return out;
-}
 
 std::size_t element_depth(const Document& doc) {
     std::size_t depth = 0, deepest = 0;

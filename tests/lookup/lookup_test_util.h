@@ -35,6 +35,13 @@ namespace test {
 inline std::string utf8(std::u32string_view s) { return u32_to_utf8(s); }
 inline std::u32string u32(std::string_view s) { return utf8_to_u32(s); }
 
+inline std::string repeat(std::string_view piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out.append(piece);
+    return out;
+}
+
 // A result as the tables write it: UTF-8 texts.
 inline LookupResult result(std::string_view plain, std::optional<int> accent_index,
                            std::string_view accented,

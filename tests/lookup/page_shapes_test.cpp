@@ -12,14 +12,8 @@
 namespace lirvanto {
 namespace {
 
+using test::repeat;
 using test::result;
-
-std::string repeat(std::string_view piece, std::size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) out.append(piece);
-    return out;
-}
 
 // The headword of each site, with the primary site's recording.
 const std::string PRIMARY_WORD =
@@ -41,13 +35,21 @@ void expect_both_sources_read(const Page& page) {
     EXPECT_EQ(extract_fallback(html::Document::parse(page(FALLBACK_WORD))), FALLBACK_SLOVO);
 }
 
+// A page of markup before and after a site's headword.
+struct AroundTheWord {
+    const char* name;
+    std::string before;
+    std::string after;
+};
+
+void expect_both_sources_read(const AroundTheWord& c) {
+    SCOPED_TRACE(c.name);
+    expect_both_sources_read([&](const std::string& word) { return c.before + word + c.after; });
+}
+
 TEST(PageShapes, ManyImplicitlyClosedElementsLeaveTheHeadwordIntact) {
     constexpr std::size_t REPEATS = 2000;
-    const struct {
-        const char* name;
-        std::string before;
-        std::string after;
-    } cases[] = {
+    const AroundTheWord cases[] = {
         {"p and span", "<div>" + repeat("<p><span>x</p>", REPEATS), "</div>"},
         {"p and b", "<div>" + repeat("<p><b>x</p>", REPEATS), "</div>"},
         {"p and i", "<div>" + repeat("<p><i>x</p>", REPEATS), "</div>"},
@@ -58,19 +60,11 @@ TEST(PageShapes, ManyImplicitlyClosedElementsLeaveTheHeadwordIntact) {
         {"a block inside a paragraph", "<div>" + repeat("<p><span>x<div>y</div>", REPEATS),
          "</div>"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_both_sources_read(
-            [&](const std::string& word) { return c.before + word + c.after; });
-    }
+    for (const auto& c : cases) expect_both_sources_read(c);
 }
 
 TEST(PageShapes, NestingPastTheCapKeepsWhatComesBeforeInAndAfterIt) {
-    const struct {
-        const char* name;
-        std::string before;
-        std::string after;
-    } cases[] = {
+    const AroundTheWord cases[] = {
         {"600 unclosed spans", repeat("<span>", 600), ""},
         {"100,000 nested divs around the word", repeat("<div>", 100'000),
          repeat("</div>", 100'000)},
@@ -78,11 +72,7 @@ TEST(PageShapes, NestingPastTheCapKeepsWhatComesBeforeInAndAfterIt) {
          ""},
         {"the word before 100,000 unclosed divs", "", "<p>" + repeat("<div>", 100'000) + "x"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_both_sources_read(
-            [&](const std::string& word) { return c.before + word + c.after; });
-    }
+    for (const auto& c : cases) expect_both_sources_read(c);
 }
 
 // About 1 MB each. Where the parser has to give up part of such a page, a headword before
