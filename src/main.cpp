@@ -2,10 +2,12 @@
 #include <QWidget>
 
 #include "app/lirvanto_app.h"
+#include "app/qt_translations.h"
 #include "audio/shutdown.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    lirvanto::install_qt_japanese();
     QWidget root;
     LirvantoApp app(&root);
     // Shown at once: nothing of the network, the CA store or the charset converters is

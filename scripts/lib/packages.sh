@@ -1,14 +1,15 @@
 # Debian packages the project needs, and an idempotent installer for them.
 # Sourced by scripts/run and scripts/test.
 
-# To build and run the program: compiler, Qt, libcurl, gumbo, ICU, and the fonts the
-# window needs (Liberation Sans places U+0301 above its letter; Noto gives the Japanese
-# texts and the loudspeaker sign).
+# To build and run the program: compiler, Qt, libcurl, gumbo, ICU, the fonts the window
+# needs (Liberation Sans places U+0301 above its letter; Noto gives the Japanese texts and
+# the loudspeaker sign) and Qt's own translations (its context menus and dialog buttons
+# in Japanese).
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config ca-certificates
     qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
     libcurl4-openssl-dev libgumbo-dev libicu-dev
-    fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji xdg-utils
+    fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji xdg-utils qt6-translations-l10n
 )
 
 # Only for the tests: GoogleTest, Google Benchmark, the in-process HTTPS server, X11
