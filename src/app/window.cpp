@@ -184,7 +184,9 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
     txt->setFont(make_font(DISPLAY_FONT));
     txt->setAcceptRichText(false);
     txt->setLineWrapMode(QTextEdit::WidgetWidth);
-    txt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Breaking at any character fills the one visible line with as much of the beginning
+    // as fits; breaking at spaces would move a whole word below it.
+    txt->setWordWrapMode(QTextOption::WrapAnywhere);
     txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     set_one_line_size(txt, 44);
@@ -204,7 +206,8 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
     column->addStretch(1);
 
     word_var.bind(entry);
-    accented_var.bind(entry_accented);
+    // A long accented form is read from its start, like the stressed-word view above it.
+    accented_var.bind(entry_accented, TextVar::Shows::beginning);
     clipboard_poll_timer_ = new QTimer(this);
 
     // Assistive technology reads a field by the label in front of it; labels and buttons
