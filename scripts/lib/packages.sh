@@ -13,13 +13,14 @@ BUILD_PACKAGES=(
 )
 
 # Only for the tests: GoogleTest, Google Benchmark, the in-process HTTPS server, X11
-# tools (xmodmap and xset set up the test display's keyboard) and Xlib (to close the
-# window as a window manager would) for the end-to-end tests, clang for the fuzz
-# targets, and the validators and Debian tools the packaging tests use.
+# tools (xmodmap and xset set up the test display's keyboard), Xlib (to close the window
+# as a window manager would) and XFixes (to read the pointer's image) for the end-to-end
+# tests, clang for the fuzz targets, and the validators and Debian tools the packaging
+# tests use.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
     xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick util-linux iproute2
-    clang libclang-rt-14-dev valgrind libx11-dev
+    clang libclang-rt-14-dev valgrind libx11-dev libxfixes-dev
     desktop-file-utils appstream dpkg-dev python3
 )
 
