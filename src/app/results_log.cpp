@@ -159,9 +159,14 @@ void append_result_row(const std::filesystem::path& log, std::string_view input,
         switch (create_with(log, first)) {
             case Created::yes:
                 return;
-            case Created::already_there:
-                existed = true;  // it existed just before this program opened it
+            case Created::already_there: {
+                // Something took the name meanwhile: another program's new log, which
+                // existed just before this program opened it, or a link to a file that
+                // does not exist yet, which opening creates and which then gets a header.
+                stat_buffer now{};
+                existed = stat_path(log, now) && (now.st_mode & S_IFMT) == S_IFREG;
                 break;
+            }
             case Created::not_done:
                 break;
         }

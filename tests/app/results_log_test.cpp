@@ -59,6 +59,16 @@ TEST_F(ResultsLogTest, ExistingLogIsOnlyAppendedTo) {
     EXPECT_EQ(read_bytes(log()), before + "слово,сло\u0301во,2\r\n");
 }
 
+TEST_F(ResultsLogTest, LinkToNoFileYetGetsAFreshLogWithItsHeader) {
+    const auto target = log().parent_path() / "elsewhere.csv";
+    std::filesystem::create_symlink(target, log());
+    append_result_row(log(), "слово", "сло\u0301во", 2);
+    EXPECT_EQ(read_bytes(target), BOM + HEADER + "слово,сло\u0301во,2\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(log()));
+    append_result_row(log(), "мама", "мама", std::nullopt);
+    EXPECT_EQ(read_bytes(target), BOM + HEADER + "слово,сло\u0301во,2\r\nмама,мама,\r\n");
+}
+
 TEST_F(ResultsLogTest, FailuresThrowSystemError) {
     std::filesystem::create_directory(log());
     EXPECT_THROW(append_result_row(log(), "a", "a", 0), std::system_error);
