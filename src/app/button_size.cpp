@@ -1,11 +1,11 @@
 #include "app/button_size.h"
 
 #include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -25,36 +25,24 @@ QSize style_size_for(const QPushButton* button, const QString& text) {
     return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, button);
 }
 
-// How far the text's ink reaches from the centre of the box it is centred in, as the
-// style draws a button's label: half the width and half the height it needs.
+// How far the text's ink reaches from the point the style centres a label on: the middle
+// of its advance and of its line. Half the width and half the height it needs. Taken from
+// the faces' metrics, which already cover the fallback faces; drawing the text to find its
+// ink would cost the start-up a few milliseconds.
 QSize ink_reach(const QFont& font, const QString& text) {
-    const QSize line = QFontMetrics(font).size(Qt::TextShowMnemonic, text);
-    // Room around the line for ink that overhangs it.
-    const QSize box = line + QSize(2 * line.height(), 2 * line.height());
-    QImage image(box, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(image.rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text);
-    }
-    int left = box.width(), right = -1, top = box.height(), bottom = -1;
-    for (int y = 0; y < box.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < box.width(); ++x) {
-            if (qAlpha(row[x]) == 0) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0) return QSize(0, 0);  // no ink: a blank text
-    const int centre_x = box.width() / 2;
-    const int centre_y = box.height() / 2;
-    return QSize(std::max(centre_x - left, right + 1 - centre_x),
-                 std::max(centre_y - top, bottom + 1 - centre_y));
+    const QFontMetrics metrics(font);
+    const QRect ink = metrics.tightBoundingRect(text);
+    if (ink.isEmpty()) return QSize(0, 0);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const qreal half_width = metrics.horizontalAdvance(text) / 2.0;
+    const qreal half_height = (line.ascent() + line.descent()) / 2.0;
+    const qreal x = std::max(half_width - ink.left(), ink.right() + 1 - half_width);
+    const qreal y = std::max(half_height - line.ascent() - ink.top(),
+                             line.ascent() + ink.bottom() + 1 - half_height);
+    return QSize(qCeil(x), qCeil(y));
 }
 
 }  // namespace
