@@ -138,9 +138,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from dpkg-shlibdeps; the fonts are what the window needs to show
-# the Japanese texts and to place U+0301 over its letter.
+# the Japanese texts and to place U+0301 over its letter, and Qt's translations put its
+# context menus and dialog buttons into Japanese.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-noto-cjk, qt6-translations-l10n")
 # Loaded on the first lookup rather than linked, libcurl is invisible to dpkg-shlibdeps.
 if(LIRVANTO_LOAD_CURL_LATE)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcurl4")

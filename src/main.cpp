@@ -3,11 +3,13 @@
 
 #include "app/lirvanto_app.h"
 #include "app/qt_platform.h"
+#include "app/qt_translations.h"
 #include "audio/shutdown.h"
 
 int main(int argc, char** argv) {
     char** qt_argv = lirvanto::qt_arguments(argc, argv);
     QApplication application(argc, qt_argv);
+    lirvanto::install_qt_japanese();
     QWidget root;
     LirvantoApp app(&root);
     // Shown at once: nothing of the network, the CA store or the charset converters is

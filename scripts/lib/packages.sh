@@ -1,26 +1,27 @@
 # Debian packages the project needs, and an idempotent installer for them.
 # Sourced by scripts/run and scripts/test.
 
-# To build and run the program: compiler, Qt, libcurl, libxml2, ICU, and the fonts the
-# window needs (Liberation Sans places U+0301 above its letter; Noto gives the Japanese
-# texts and the loudspeaker sign).
+# To build and run the program: compiler, Qt, libcurl, libxml2, ICU, the fonts the window
+# needs (Liberation Sans places U+0301 above its letter; Noto gives the Japanese texts and
+# the loudspeaker sign) and Qt's own translations (its context menus and dialog buttons
+# in Japanese).
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config ca-certificates
     qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
     libcurl4-openssl-dev libxml2-dev libicu-dev
-    fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji xdg-utils
+    fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji xdg-utils qt6-translations-l10n
 )
 
 # Only for the tests: GoogleTest, Google Benchmark, the in-process HTTPS server, X11
-# tools (xmodmap and xset set up the test display's keyboard) and Xlib (to close the
-# window as a window manager would, and to own the clipboard without answering) for the
-# end-to-end tests, clang for the fuzz targets, and the validators and Debian tools the
-# packaging tests use. weston, xwayland and Qt's Wayland plug-in make the Wayland
-# session in which the program must still choose XWayland.
+# tools (xmodmap and xset set up the test display's keyboard), Xlib (to close the window
+# as a window manager would, and to own the clipboard without answering) and XFixes (to
+# read the pointer's image) for the end-to-end tests, clang for the fuzz targets, and the
+# validators and Debian tools the packaging tests use. weston, xwayland and Qt's Wayland
+# plug-in make the Wayland session in which the program must still choose XWayland.
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
     xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick util-linux iproute2
-    clang libclang-rt-14-dev valgrind libx11-dev
+    clang libclang-rt-14-dev valgrind libx11-dev libxfixes-dev
     weston xwayland qt6-wayland
     desktop-file-utils appstream dpkg-dev python3
 )

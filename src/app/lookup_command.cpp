@@ -2,6 +2,7 @@
 // to the results log.
 #include <QMessageBox>
 
+#include "app/busy_cursor.h"
 #include "app/lirvanto_app.h"
 #include "app/qt_text.h"
 #include "app/results_log.h"
@@ -23,9 +24,13 @@ void LirvantoApp::fetch_word(QKeyEvent* /*event*/) {
         return;
     }
 
+    // The window takes no input until the sources and the log are done; the wait cursor
+    // says so.
+    BusyCursor busy;
     std::optional<LookupResult> result = fetch_from_primary_dictionary(query);
     if (!result) result = fetch_from_fallback_dictionary(query);
     if (!result) {
+        busy.end();
         // The previous result stays on display until the user has read the message.
         QMessageBox::critical(root, texts::error_title(), texts::lookup_failed());
         _set_colored(std::u32string(), std::nullopt);

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "lookup/site_settings.h"
 
@@ -80,6 +83,27 @@ void remove_partial_row(int fd, long written) {
 }
 
 #ifndef _WIN32
+// Any other program may lock the log too, and hold the lock for as long as it likes. The
+// row matters more than the lock: after this long it is appended without it.
+constexpr std::chrono::milliseconds LOCK_PATIENCE{2000};
+
+// Takes the log's lock, waiting for it at most LOCK_PATIENCE; says whether it got it.
+bool lock_for_a_while(int fd) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point give_up = Clock::now() + LOCK_PATIENCE;
+    std::chrono::milliseconds pause{1};
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        // A file system without locks: nothing to wait for.
+        if (errno != EWOULDBLOCK) return false;
+        const Clock::time_point now = Clock::now();
+        if (now >= give_up) return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, give_up - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
 enum class Created { yes, already_there, not_done };
 
 // Starts a log with its first bytes in one step: they are written to a private file
@@ -159,9 +183,14 @@ void append_result_row(const std::filesystem::path& log, std::string_view input,
         switch (create_with(log, first)) {
             case Created::yes:
                 return;
-            case Created::already_there:
-                existed = true;  // it existed just before this program opened it
+            case Created::already_there: {
+                // Something took the name meanwhile: another program's new log, which
+                // existed just before this program opened it, or a link to a file that
+                // does not exist yet, which opening creates and which then gets a header.
+                stat_buffer now{};
+                existed = stat_path(log, now) && (now.st_mode & S_IFMT) == S_IFREG;
                 break;
+            }
             case Created::not_done:
                 break;
         }
@@ -175,7 +204,7 @@ void append_result_row(const std::filesystem::path& log, std::string_view input,
 #ifndef _WIN32
     // Another program appending at the same moment must not also find the log empty and
     // write a second mark; the lock is advisory and only this program takes it.
-    ::flock(fd, LOCK_EX);
+    lock_for_a_while(fd);
 #endif
 
     std::string bytes;

@@ -17,8 +17,9 @@ std::string format_csv_row(const std::vector<std::string>& fields);
 
 // Appends one data row (and, on first use, the byte-order mark and the header) to the
 // log in a single write to a file opened for appending, so that two programs appending at
-// once cannot interleave inside a row. Throws std::system_error when the log cannot be
-// opened or written.
+// once cannot interleave inside a row. Where there are file locks, it waits for the log's
+// lock at most 2 s, then appends without it: a lock held elsewhere never costs the row.
+// Throws std::system_error when the log cannot be opened or written.
 void append_result_row(const std::filesystem::path& log, std::string_view input,
                        std::string_view accented, std::optional<int> accent_index);
 

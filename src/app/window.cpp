@@ -14,7 +14,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/button_colours.h"
+#include "app/button_size.h"
 #include "app/fonts.h"
 #include "app/handler_guard.h"
 #include "app/lirvanto_app.h"
@@ -72,14 +76,33 @@ void set_width_in_chars(QLineEdit* field, int chars) {
     field->setFixedWidth(chars * char_width(field->font()) + chrome);
 }
 
-void set_width_in_chars(QPushButton* button, int chars) {
+int width_in_chars(QPushButton* button, int chars) {
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = button->text();
     const QSize text(chars * char_width(button->font()), QFontMetrics(button->font()).height());
-    const int width =
-        button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button).width();
-    button->setFixedWidth(width);
+    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button).width();
+}
+
+// One button of a row, with every text it ever shows.
+struct RowButton {
+    QPushButton* button;
+    QStringList texts;
+    int min_width = 0;
+};
+
+// The buttons of one row take one height, the tallest any of them needs; each is as wide
+// as its widest text needs, and keeps that width whichever text it shows.
+void size_button_row(std::initializer_list<RowButton> row) {
+    std::vector<QSize> sizes;
+    int height = 0;
+    for (const RowButton& b : row) {
+        sizes.push_back(button_size_for(b.button, b.texts));
+        height = std::max(height, sizes.back().height());
+    }
+    std::size_t i = 0;
+    for (const RowButton& b : row)
+        b.button->setFixedSize(std::max(sizes[i++].width(), b.min_width), height);
 }
 
 // A text area one line high and `chars` characters wide; longer text wraps below the
@@ -123,6 +146,7 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
     QPushButton* btn_fetch = make_button(texts::fetch_button(), BUTTON_FONT);
     add_padded(row, btn_fetch, 6);
     row->addStretch(1);
+    size_button_row({{btn_fetch, {texts::fetch_button()}}});
 
     // Row 2: the clipboard buttons.
     row = add_row(column, 4, 4);
@@ -130,12 +154,16 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
     const ButtonColours clip_colours = record_button_colours(btn_clip_toggle);
     clip_btn_default_bg = clip_colours.background;
     clip_btn_default_active_bg = clip_colours.active_background;
-    set_width_in_chars(btn_clip_toggle, 16);
     add_padded(row, btn_clip_toggle, 6);
     QPushButton* btn_paste = make_button(texts::paste_button(), SMALL_FONT);
     add_padded(row, btn_paste, 6);
     QPushButton* btn_copy = make_button(texts::copy_button(), SMALL_FONT);
     add_padded(row, btn_copy, 6);
+    size_button_row({{btn_clip_toggle,
+                      {texts::clipboard_off(), texts::clipboard_on()},
+                      width_in_chars(btn_clip_toggle, 16)},
+                     {btn_paste, {texts::paste_button()}},
+                     {btn_copy, {texts::copy_button()}}});
 
     // Row 3: pronunciation, disabled until a lookup finds a recording.
     row = add_row(column, 2, 8);
@@ -145,6 +173,7 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
     audio_btn_default_active_bg = audio_colours.active_background;
     btn_audio->setEnabled(false);
     add_padded(row, btn_audio, 6);
+    size_button_row({{btn_audio, {texts::audio_button(), texts::audio_available()}}});
 
     // Rows 4 and 5: the stressed-word view.
     row = add_row(column, 12, 4);
@@ -155,7 +184,9 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
     txt->setFont(make_font(DISPLAY_FONT));
     txt->setAcceptRichText(false);
     txt->setLineWrapMode(QTextEdit::WidgetWidth);
-    txt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Breaking at any character fills the one visible line with as much of the beginning
+    // as fits; breaking at spaces would move a whole word below it.
+    txt->setWordWrapMode(QTextOption::WrapAnywhere);
     txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     set_one_line_size(txt, 44);
@@ -175,7 +206,8 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
     column->addStretch(1);
 
     word_var.bind(entry);
-    accented_var.bind(entry_accented);
+    // A long accented form is read from its start, like the stressed-word view above it.
+    accented_var.bind(entry_accented, TextVar::Shows::beginning);
     clipboard_poll_timer_ = new QTimer(this);
 
     // Assistive technology reads a field by the label in front of it; labels and buttons

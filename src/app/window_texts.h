@@ -14,6 +14,7 @@ inline QString window_title() {
 inline QString word_label() { return QStringLiteral("単語"); }
 inline QString fetch_button() { return QStringLiteral("取得"); }
 inline QString clipboard_off() { return QStringLiteral("Clipboard: OFF"); }
+inline QString clipboard_on() { return QStringLiteral("Clipboard: ON"); }
 inline QString paste_button() { return QStringLiteral("貼り付け（単語）"); }
 inline QString copy_button() { return QStringLiteral("コピー（アクセント付き）"); }
 inline QString audio_button() {

@@ -93,7 +93,7 @@ QTimer& poll_timer(LirvantoApp& app, QTimer*& slot) {
 void LirvantoApp::toggle_clipboard_monitor() {
     clip_monitor_on = !clip_monitor_on;
     if (clip_monitor_on) {
-        btn_clip_toggle->setText(QStringLiteral("Clipboard: ON"));
+        btn_clip_toggle->setText(lirvanto::texts::clipboard_on());
         const QString on_bg = QString::fromLatin1(lirvanto::LIGHT_GREEN);
         lirvanto::set_button_background(btn_clip_toggle, on_bg);
         lirvanto::set_button_active_background(btn_clip_toggle, on_bg);

@@ -1,9 +1,11 @@
 // The stressed-word view and the pronunciation button, as the lookup leaves them.
+#include <QFontMetrics>
 #include <QImage>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include "app/button_colours.h"
 #include "app/qt_text.h"
@@ -67,6 +69,35 @@ TEST_F(DisplayTest, LongWordWrapsAndTheViewShowsItsBeginning) {
     const QTextDocument* doc = app->txt->document();
     EXPECT_GT(doc->size().height(), app->txt->viewport()->height()) << "the word wraps";
     EXPECT_EQ(app->txt->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(DisplayTest, TheViewBreaksAnywhereSoItsOneLineIsFull) {
+    show_window();
+    // Word boundaries would leave "а " alone on the visible line.
+    app->_set_colored(U"а " + std::u32string(80, U'б'), 0);
+    const QTextLayout* layout = app->txt->document()->begin().layout();
+    ASSERT_GT(layout->lineCount(), 1);
+    const QTextLine first = layout->lineAt(0);
+    EXPECT_GT(first.textLength(), 20);
+    const QFontMetrics metrics(app->txt->font());
+    EXPECT_GT(first.naturalTextWidth() + metrics.horizontalAdvance(QChar(u'б')),
+              app->txt->document()->textWidth() - 2 * app->txt->document()->documentMargin())
+        << "no room left for one more letter";
+}
+
+TEST_F(DisplayTest, TheAccentedFieldShowsTheBeginningOfALongText) {
+    show_window();
+    const QString start = QStringLiteral("Шви\u0301дко");
+    // The field drawn up to where the start's last letter begins to end.
+    const int width = QFontMetrics(app->entry_accented->font()).horizontalAdvance(start);
+    const auto drawn_start = [&](const QString& text) {
+        app->accented_var.set(text);
+        return app->entry_accented->grab().toImage().copy(0, 0, width, 1000);
+    };
+    const QImage alone = drawn_start(start);
+    const QImage in_long = drawn_start(start + QString(80, u'ж'));
+    EXPECT_EQ(in_long, alone) << "the long text is drawn from its first letter on";
+    EXPECT_EQ(app->accented_var.get(), start + QString(80, u'ж'));
 }
 
 // The button's colour on screen, away from its text, optionally with the pointer on it.

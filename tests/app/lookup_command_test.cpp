@@ -1,4 +1,6 @@
 // The lookup command against faked sites: keys, the button, the dialogs and the display.
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -154,6 +156,44 @@ TEST_F(LookupCommandTest, FallbackResultIsShownWithoutARecording) {
     EXPECT_FALSE(app->audio_url);
     EXPECT_FALSE(app->btn_audio->isEnabled());
     EXPECT_EQ(log_bytes(), BOM + HEADER + "мама,ма\u0301ма,1\r\n");
+}
+
+// The cursor the whole application shows, if it overrides the widgets' own.
+std::optional<Qt::CursorShape> override_cursor() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    if (!cursor) return std::nullopt;
+    return cursor->shape();
+}
+
+TEST_F(LookupCommandTest, TheWaitCursorShowsWhileALookupRunsAndGoesHoweverItEnds) {
+    show_window();
+    // The display changes while the lookup runs, before the row is logged.
+    std::vector<std::optional<Qt::CursorShape>> while_running;
+    QObject::connect(app->entry_accented, &QLineEdit::textChanged,
+                     [&] { while_running.push_back(override_cursor()); });
+
+    app->word_var.set("слово");
+    app->fetch_word();
+    EXPECT_EQ(while_running, std::vector<std::optional<Qt::CursorShape>>{Qt::WaitCursor});
+    EXPECT_EQ(override_cursor(), std::nullopt) << "after a result";
+
+    // The error dialog is answered with the ordinary pointer.
+    app->word_var.set("ніщо");
+    std::optional<Qt::CursorShape> at_the_dialog = Qt::WaitCursor;
+    ASSERT_TRUE(run_answering_dialog([&] { app->fetch_word(); },
+                                     [&] { at_the_dialog = override_cursor(); }));
+    EXPECT_EQ(at_the_dialog, std::nullopt);
+    EXPECT_EQ(override_cursor(), std::nullopt) << "after a failure";
+
+    // The log cannot be written: the failure leaves the lookup as an exception.
+    std::filesystem::remove(log_path());
+    std::filesystem::create_directory(log_path());
+    app->word_var.set("слово");
+    ::testing::internal::CaptureStderr();
+    press(app->entry, Qt::Key_Return);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("results_slovnyk.csv"), std::string::npos) << err;
+    EXPECT_EQ(override_cursor(), std::nullopt) << "after an exception";
 }
 
 TEST_F(LookupCommandTest, UnwritableLogIsReportedOnStandardErrorAndTheWindowGoesOn) {

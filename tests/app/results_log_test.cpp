@@ -1,15 +1,25 @@
 // The results log's bytes: mark, header, quoting, line ends, and its failures.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <system_error>
+#include <thread>
 
 #include "app/results_log.h"
 #include "app_fixture.h"
 
 namespace lirvanto::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 const std::string BOM = "\xEF\xBB\xBF";
 const std::string HEADER = "Input,Accented(U+0301),AccentIndex\r\n";
@@ -57,6 +67,85 @@ TEST_F(ResultsLogTest, ExistingLogIsOnlyAppendedTo) {
     write_bytes(log(), before);
     append_result_row(log(), "слово", "сло\u0301во", 2);
     EXPECT_EQ(read_bytes(log()), before + "слово,сло\u0301во,2\r\n");
+}
+
+TEST_F(ResultsLogTest, LinkToNoFileYetGetsAFreshLogWithItsHeader) {
+    const auto target = log().parent_path() / "elsewhere.csv";
+    std::filesystem::create_symlink(target, log());
+    append_result_row(log(), "слово", "сло\u0301во", 2);
+    EXPECT_EQ(read_bytes(target), BOM + HEADER + "слово,сло\u0301во,2\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(log()));
+    append_result_row(log(), "мама", "мама", std::nullopt);
+    EXPECT_EQ(read_bytes(target), BOM + HEADER + "слово,сло\u0301во,2\r\nмама,мама,\r\n");
+}
+
+// Another program holding the log's lock: `flock` itself, started on the log with
+// `command`, which runs with the lock held.
+class LockHolder {
+  public:
+    LockHolder(const std::filesystem::path& log, std::vector<std::string> command) {
+        std::vector<std::string> args = {"flock", "--no-fork", log.string()};
+        args.insert(args.end(), command.begin(), command.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "flock", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    }
+    ~LockHolder() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+    void kill_now() const { kill(pid_, SIGKILL); }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// Whether some other open file of the log holds its lock.
+bool lock_is_held(const std::filesystem::path& log) {
+    const int fd = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
+TEST_F(ResultsLogTest, ALockHeldForeverDelaysTheRowButNeverLosesIt) {
+    const std::string before = BOM + HEADER + "мама,ма\u0301ма,1\r\n";
+    write_bytes(log(), before);
+    LockHolder holder(log(), {"sleep", "600"});
+    ASSERT_TRUE(holder.started());
+    ASSERT_TRUE(wait_for([&] { return lock_is_held(log()); }));
+    // Should the append wait for good, the holder goes after a while and the test fails
+    // instead of hanging.
+    std::atomic<bool> returned{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !returned; ++i) std::this_thread::sleep_for(100ms);
+        if (!returned) holder.kill_now();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    append_result_row(log(), "слово", "сло\u0301во", 2);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    returned = true;
+    watchdog.join();
+    EXPECT_EQ(read_bytes(log()), before + "слово,сло\u0301во,2\r\n");
+    EXPECT_TRUE(lock_is_held(log())) << "the row went in while the lock was still held";
+    EXPECT_GE(waited, 1900ms) << "it waited for the lock first";
+    EXPECT_LT(waited, 10s) << "and then gave up on it";
+}
+
+TEST_F(ResultsLogTest, ALockHeldBrieflyIsWaitedFor) {
+    write_bytes(log(), BOM + HEADER);
+    // The holder's row goes in before it lets go of the lock.
+    LockHolder holder(
+        log(), {"sh", "-c", "sleep 0.3; printf 'held,held,\\r\\n' >>\"$0\"", log().string()});
+    ASSERT_TRUE(holder.started());
+    ASSERT_TRUE(wait_for([&] { return lock_is_held(log()); }));
+    append_result_row(log(), "слово", "сло\u0301во", 2);
+    EXPECT_EQ(read_bytes(log()), BOM + HEADER + "held,held,\r\nслово,сло\u0301во,2\r\n");
 }
 
 TEST_F(ResultsLogTest, FailuresThrowSystemError) {

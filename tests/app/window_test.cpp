@@ -1,6 +1,7 @@
 // The window as construction leaves it: texts, states, fonts, layout, names, focus.
 #include <QAccessible>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +114,54 @@ TEST_F(WindowTest, RowsStandInOrderCentredExceptTheFirst) {
     const QFontMetrics main(app->entry->font());
     EXPECT_GE(app->entry->width(), main.horizontalAdvance(QString(28, '0')));
     EXPECT_LT(app->entry->width(), main.horizontalAdvance(QString(30, '0')));
+    EXPECT_EQ(root->size(), QSize(880, 580));
+}
+
+// How far the button's text stays from its border on each side: its ink is what differs
+// from the same button drawn without the text, and the outline is one pixel wide.
+QMargins text_clearance(QPushButton* b) {
+    const QImage with = b->grab().toImage();
+    const QString text = b->text();
+    b->setText(QString());
+    const QImage without = b->grab().toImage();
+    b->setText(text);
+    QRect ink;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) ink |= QRect(x, y, 1, 1);
+    if (ink.isEmpty()) {
+        ADD_FAILURE() << "no text drawn on " << text.toStdString();
+        return {};
+    }
+    return {ink.left() - 1, ink.top() - 1, with.width() - 2 - ink.right(),
+            with.height() - 2 - ink.bottom()};
+}
+
+TEST_F(WindowTest, ButtonsOfARowShareOneHeightAndKeepTheirTextsClearOfTheBorder) {
+    show_window();
+    const QList<QPushButton*> row2 = {app->btn_clip_toggle, button("貼り付け（単語）"),
+                                      button("コピー（アクセント付き）")};
+    const auto check = [&](const char* state) {
+        SCOPED_TRACE(state);
+        for (QPushButton* b : row2)
+            EXPECT_EQ(b->height(), row2[0]->height()) << b->text().toStdString();
+        for (QPushButton* b : root->findChildren<QPushButton*>()) {
+            SCOPED_TRACE(b->text().toStdString());
+            const QMargins clear = text_clearance(b);
+            for (int side : {clear.left(), clear.top(), clear.right(), clear.bottom()})
+                EXPECT_GE(side, 6)
+                    << "left, top, right, bottom: " << clear.left() << ", " << clear.top() << ", "
+                    << clear.right() << ", " << clear.bottom();
+        }
+    };
+    check("as started");
+    const QSize audio_size = app->btn_audio->size();
+    // Light green, with their other texts.
+    app->toggle_clipboard_monitor();
+    app->_set_audio(SLOVO_AUDIO);
+    ASSERT_EQ(app->btn_clip_toggle->text(), "Clipboard: ON");
+    check("switched on");
+    EXPECT_EQ(app->btn_audio->size(), audio_size) << "one size for both texts";
     EXPECT_EQ(root->size(), QSize(880, 580));
 }
 

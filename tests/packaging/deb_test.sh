@@ -26,7 +26,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends="$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//; /^$/d')"
 has_dep() { grep -qx "$1" <<<"$depends"; }
 # libcurl4 is loaded on the first lookup, so only an explicit dependency brings it.
-for pkg in fonts-liberation2 fonts-noto-cjk libqt6widgets6 libc6 libcurl4; do
+for pkg in fonts-liberation2 fonts-noto-cjk qt6-translations-l10n libqt6widgets6 libc6 libcurl4; do
     has_dep "$pkg" || fail "Depends lacks $pkg: $(field Depends)"
 done
 if grep -Eq '^lib(asan|ubsan|tsan)' <<<"$depends"; then
