@@ -128,12 +128,13 @@ e2e_setup() {
     E2E_SOURCE_DIR="$(e2e_reachable "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)")"
     E2E_APP="$(e2e_reachable "$(realpath "$E2E_APP")")"
     E2E_FAKE_SITES="$(e2e_reachable "$(realpath "$E2E_FAKE_SITES")")"
-    if [ -n "${E2E_CLOSE_WINDOW:-}" ]; then
-        E2E_CLOSE_WINDOW="$(e2e_reachable "$(realpath "$E2E_CLOSE_WINDOW")")"
-    fi
-    if [ -n "${E2E_SILENT_OWNER:-}" ]; then
-        E2E_SILENT_OWNER="$(e2e_reachable "$(realpath "$E2E_SILENT_OWNER")")"
-    fi
+    # The helper programs some tests are given.
+    local helper
+    for helper in E2E_CLOSE_WINDOW E2E_SILENT_OWNER E2E_CURSOR_IMAGE; do
+        if [ -n "${!helper:-}" ]; then
+            printf -v "$helper" '%s' "$(e2e_reachable "$(realpath "${!helper}")")"
+        fi
+    done
 
     mount --make-rprivate / 2>/dev/null || true
     ip link set lo up || e2e_fail "cannot bring the loopback interface up"
