@@ -11,11 +11,12 @@ namespace lirvanto {
 using html::Node;
 
 void OtherStresses::offer(std::u32string_view plain, std::optional<int> accent_index) {
-    if (full() || !accent_index || plain != result_.plain || accent_index == result_.accent_index)
+    if (full() || !accent_index || plain != result_.plain) return;
+    // Compared as written: where plain itself holds a mark, two indices can give one form.
+    std::u32string form = _insert_combining_acute(plain, accent_index);
+    if (form == result_.accented || std::find(forms_.begin(), forms_.end(), form) != forms_.end())
         return;
-    if (std::find(indices_.begin(), indices_.end(), *accent_index) != indices_.end()) return;
-    indices_.push_back(*accent_index);
-    forms_.push_back(_insert_combining_acute(plain, accent_index));
+    forms_.push_back(std::move(form));
 }
 
 std::vector<std::u32string> primary_other_stresses(

@@ -16,7 +16,8 @@
 namespace lirvanto {
 
 // Collects the forms for one result: a reading is kept when its letters are the
-// result's and its stressed letter is neither the result's nor one kept before.
+// result's and its stressed letter is neither the result's nor one kept before, so that
+// no form is the result's accented or a repeat.
 class OtherStresses {
   public:
     explicit OtherStresses(const LookupResult& result) : result_(result) {}
@@ -27,7 +28,6 @@ class OtherStresses {
 
   private:
     const LookupResult& result_;
-    std::vector<int> indices_;
     std::vector<std::u32string> forms_;
 };
 
