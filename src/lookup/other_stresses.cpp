@@ -78,6 +78,10 @@ std::vector<std::u32string> fallback_other_stresses(const html::Document& page, 
                 past_chosen_token = true;
                 continue;
             }
+            // Most marked words of a page are other words: their letters do not even count
+            // the same.
+            const auto marks = std::count(token.begin(), token.end(), COMBINING_ACUTE);
+            if (token.size() - static_cast<std::size_t>(marks) != result.plain.size()) continue;
             const TokenReading reading = read_marked_token(token);
             kept.offer(reading.plain, reading.accent_index);
         }
