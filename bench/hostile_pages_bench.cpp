@@ -59,6 +59,15 @@ HOSTILE(table_then_td, [](std::size_t n) { return fill_pair("<table>", "<td>", n
 HOSTILE(p_span_x, [](std::size_t n) { return fill("<p><span>x</p>", n); });
 HOSTILE(text_in_one_node, [](std::size_t n) { return "<p>" + fill("текст ", n) + "</p>"; });
 HOSTILE(span_then_stray_i_end, [](std::size_t n) { return fill_pair("<span>", "</i>", n); });
+// Stress elements by the thousand: all in one block (stressed endings, whose container is
+// the block), each in a headword of its own, and each in a container inside the one before.
+HOSTILE(stress_in_one_block, [](std::size_t n) {
+    return "<div>" + fill("<span class=\"nagolos\">а</span>ю, ", n) + "</div>";
+});
+HOSTILE(stress_in_many_headwords,
+        [](std::size_t n) { return fill("<b>сл<span class=\"nagolos\">о</span>во</b> ", n); });
+HOSTILE(stress_in_nested_containers,
+        [](std::size_t n) { return fill("<span>1 <span class=\"nagolos\">1</span>", n); });
 HOSTILE(many_attributes, [](std::size_t n) {
     std::string tag = "<div";
     for (int i = 0; tag.size() < n; ++i) tag += " a" + std::to_string(i);

@@ -46,6 +46,22 @@ inline void check_result(const LookupResult& r) {
     // Both must encode: the result goes to the window and the log as UTF-8.
     if (!is_valid_utf8(u32_to_utf8(r.plain))) fail("plain does not encode");
     if (r.audio_url && !is_valid_utf8(*r.audio_url)) fail("audio_url is not UTF-8");
+    // Each other stress is plain with the mark after another letter, each a different one.
+    if (r.other_accented.size() > LookupResult::MAX_OTHER_ACCENTED) fail("too many other stresses");
+    for (std::size_t i = 0; i < r.other_accented.size(); ++i) {
+        const std::u32string& form = r.other_accented[i];
+        // The mark stands where the form first departs from plain (plain may hold marks).
+        std::size_t differs = 0;
+        while (differs < r.plain.size() && differs < form.size() &&
+               form[differs] == r.plain[differs])
+            ++differs;
+        if (differs == 0 || form != _insert_combining_acute(r.plain, static_cast<int>(differs) - 1))
+            fail("an other stress is not plain with one mark after a letter");
+        if (form == r.accented) fail("an other stress repeats the result's");
+        for (std::size_t j = 0; j < i; ++j) {
+            if (r.other_accented[j] == form) fail("an other stress is repeated");
+        }
+    }
 }
 
 }  // namespace lirvanto::fuzz

@@ -1,6 +1,8 @@
 // The two display operations the lookup command calls.
 #include <QColor>
+#include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -60,4 +62,15 @@ void LirvantoApp::_set_audio(const std::optional<std::string>& url) {
     if (!audio_btn_default_bg.isEmpty()) set_button_background(btn_audio, audio_btn_default_bg);
     if (audio_btn_default_active_bg)
         set_button_active_background(btn_audio, *audio_btn_default_active_bg);
+}
+
+void LirvantoApp::_set_other_accented(const std::vector<std::u32string>& forms) {
+    QStringList texts;
+    for (const std::u32string& form : forms) texts << to_qstring(form);
+    const QString joined = texts.join(texts::other_accented_separator());
+    other_accented_label->setText(forms.empty() ? QString()
+                                                : texts::other_accented_prefix() + joined);
+    // The name stays the same; the forms are the description a reader adds to it.
+    other_accented_label->setAccessibleDescription(joined);
+    other_accented_label->setVisible(!forms.empty());
 }

@@ -6,11 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/text_var.h"
 
 class QEvent;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
@@ -34,6 +36,8 @@ class LirvantoApp : public QObject {
     // --- window (app/) ---
     void _set_colored(const std::u32string& plain, std::optional<int> accent_index);
     void _set_audio(const std::optional<std::string>& url);
+    // The line of the word's other stresses below the accented field; hidden when empty.
+    void _set_other_accented(const std::vector<std::u32string>& forms);
 
     // --- lookup command and results log (app/) ---
     void fetch_word(QKeyEvent* event = nullptr);
@@ -71,6 +75,7 @@ class LirvantoApp : public QObject {
     std::optional<QString> audio_btn_default_active_bg;
     QTextEdit* txt = nullptr;
     QLineEdit* entry_accented = nullptr;
+    QLabel* other_accented_label = nullptr;
 
   private:
     // Return and keypad Enter for the whole window (app/return_key.cpp).

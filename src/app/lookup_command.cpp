@@ -36,12 +36,14 @@ void LirvantoApp::fetch_word(QKeyEvent* /*event*/) {
         _set_colored(std::u32string(), std::nullopt);
         accented_var.set(QString());
         _set_audio(std::nullopt);
+        _set_other_accented({});
         return;
     }
 
     _set_colored(result->plain, result->accent_index);
     accented_var.set(to_qstring(result->accented));
     _set_audio(result->audio_url);
+    _set_other_accented(result->other_accented);
     save_result(to_qstring(word), result->accented, result->accent_index);
 }
 

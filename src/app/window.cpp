@@ -119,6 +119,24 @@ void set_one_line_size(QTextEdit* view, int chars) {
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+// The word's other stresses, below the accented field: in its face, so that U+0301 sits
+// above its letter, at the small size. Hidden while empty, so it takes no space, and
+// never wider than the window lets it be. Selectable, so that a form can be copied.
+QLabel* make_other_accented_label(const QFont& accented_font) {
+    auto* label = new QLabel;
+    QFont font = accented_font;
+    font.setPointSize(SMALL_FONT.points);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setContentsMargins(0, 4, 0, 4);
+    label->setMinimumWidth(1);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setAccessibleName(texts::other_accented_name());
+    label->setVisible(false);
+    return label;
+}
+
 template <typename Op>
 void on_click(QPushButton* button, LirvantoApp* app, const char* name, Op op) {
     QObject::connect(button, &QPushButton::clicked, app,
@@ -202,6 +220,8 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
     entry_accented->setFont(make_font(ACCENT_FONT));
     set_width_in_chars(entry_accented, 40);
     add_padded(row, entry_accented);
+    other_accented_label = make_other_accented_label(entry_accented->font());
+    column->addWidget(other_accented_label, 0, Qt::AlignHCenter);
 
     column->addStretch(1);
 
@@ -218,8 +238,8 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
     txt->setAccessibleName(texts::colour_label());
     accented_label->setBuddy(entry_accented);
     entry_accented->setAccessibleName(texts::accented_label());
-    QWidget* tab_chain[] = {entry,     btn_fetch, btn_clip_toggle, btn_paste, btn_copy,
-                            btn_audio, txt,       entry_accented};
+    QWidget* tab_chain[] = {entry,     btn_fetch, btn_clip_toggle, btn_paste,           btn_copy,
+                            btn_audio, txt,       entry_accented,  other_accented_label};
     for (std::size_t i = 1; i < std::size(tab_chain); ++i)
         QWidget::setTabOrder(tab_chain[i - 1], tab_chain[i]);
 

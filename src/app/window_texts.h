@@ -23,6 +23,9 @@ inline QString audio_button() {
 inline QString audio_available() { return QStringLiteral("🔊 発音（利用可）"); }
 inline QString colour_label() { return QStringLiteral("カラー表示（ナゴロス）"); }
 inline QString accented_label() { return QStringLiteral("アクセント記号付き"); }
+inline QString other_accented_name() { return QStringLiteral("別のアクセント"); }
+inline QString other_accented_prefix() { return QStringLiteral("別のアクセント: "); }
+inline QString other_accented_separator() { return QStringLiteral("、"); }
 
 inline QString warning_title() { return QStringLiteral("警告"); }
 inline QString error_title() { return QStringLiteral("エラー"); }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "lookup/http.h"
+#include "lookup/marked_token.h"
+#include "lookup/other_stresses.h"
 #include "lookup/page.h"
 #include "lookup/site_settings.h"
 #include "lookup/text.h"
@@ -142,52 +144,26 @@ std::string fallback_address(std::u32string_view word) {
 }
 
 std::optional<LookupResult> extract_fallback(const html::Document& page) {
-    std::u32string chosen;
-    if (const auto node = shortest_candidate(page)) {
-        chosen = html::text_of(*node, U" ");
-    } else {
-        chosen = html::text_of(page.root(), U" ");
-        if (chosen.find(COMBINING_ACUTE) == std::u32string::npos) return std::nullopt;
-    }
+    const std::optional<Node> candidate = shortest_candidate(page);
+    const Node chosen_node = candidate ? *candidate : page.root();
+    const std::u32string chosen = html::text_of(chosen_node, U" ");
+    if (!candidate && chosen.find(COMBINING_ACUTE) == std::u32string::npos) return std::nullopt;
 
-    // The first maximal run of token characters that holds a mark.
-    std::u32string_view token;
-    for (std::size_t i = 0; i < chosen.size();) {
-        if (!is_token_char(chosen[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < chosen.size() && is_token_char(chosen[end])) ++end;
-        const std::u32string_view run = std::u32string_view(chosen).substr(i, end - i);
-        if (run.find(COMBINING_ACUTE) != std::u32string_view::npos) {
-            token = run;
-            break;
-        }
-        i = end;
-    }
-
-    std::u32string letters;
-    std::optional<int> accent_index;
-    for (char32_t c : token) {
-        if (c == COMBINING_ACUTE) {
-            if (!accent_index && !letters.empty())
-                accent_index = static_cast<int>(letters.size()) - 1;
-        } else {
-            letters.push_back(c);
-        }
-    }
+    std::size_t from = 0;
+    TokenReading token = read_marked_token(next_marked_token(chosen, from));
     LookupResult result;
-    result.plain = _to_lower_keep_uk(letters);
+    result.plain = std::move(token.plain);
     // A mark with no letter at all is no headword: reporting it as found would log an
     // empty row as a success.
     if (result.plain.empty()) return std::nullopt;
+    std::optional<int> accent_index = token.accent_index;
     if (accent_index &&
         (*accent_index < 0 || static_cast<std::size_t>(*accent_index) >= result.plain.size()))
         accent_index.reset();
     result.accent_index = accent_index;
     result.accented =
         accent_index ? _insert_combining_acute(result.plain, accent_index) : result.plain;
+    result.other_accented = fallback_other_stresses(page, chosen_node, result);
     return result;
 }
 

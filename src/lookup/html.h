@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ class Node {
 
     explicit operator bool() const { return node_ != nullptr; }
     bool operator==(const Node&) const = default;
+    // The same for the same node, different for different ones, while the Document lives.
+    const void* identity() const { return node_; }
 
     bool is_document() const;
     bool is_element() const;
@@ -47,6 +50,13 @@ class Node {
 
   private:
     const _xmlNode* node_ = nullptr;
+};
+
+// Nodes as keys of unordered containers.
+struct NodeHash {
+    std::size_t operator()(Node node) const noexcept {
+        return std::hash<const void*>{}(node.identity());
+    }
 };
 
 // The selectors the sources use: "type", "type.class" and "#id".

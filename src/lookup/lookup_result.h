@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lirvanto {
 
@@ -12,6 +14,12 @@ struct LookupResult {
     std::optional<int> accent_index;       // index into plain of the stressed letter
     std::u32string accented;               // plain with U+0301 right after the stressed letter
     std::optional<std::string> audio_url;  // absolute address of a recording (primary only)
+    // The page's other stresses of the same letters (a homonym, or a second permitted
+    // stress), each written as accented is: in page order, no duplicates, at most
+    // MAX_OTHER_ACCENTED.
+    std::vector<std::u32string> other_accented = {};
+
+    static constexpr std::size_t MAX_OTHER_ACCENTED = 4;
 
     bool operator==(const LookupResult&) const = default;
 };

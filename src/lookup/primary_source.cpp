@@ -4,7 +4,9 @@
 #include <iostream>
 #include <vector>
 
+#include "lookup/headword.h"
 #include "lookup/http.h"
+#include "lookup/other_stresses.h"
 #include "lookup/page.h"
 #include "lookup/site_settings.h"
 #include "lookup/text.h"
@@ -15,8 +17,6 @@ namespace lirvanto {
 namespace {
 
 using html::Node;
-
-constexpr std::string_view STRESS_CLASS = "nagolos";
 
 bool is_ascii_white_space(char c) {
     return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
@@ -45,23 +45,31 @@ std::optional<std::string> usable_src(Node audio) {
 }
 
 struct PageLandmarks {
-    Node stress;                                  // first element of class "nagolos"
+    // Every element of class "nagolos", in document order, with its headword's container.
+    std::vector<headword::StressElement> stresses;
     Node first_audio;                             // first <audio> of the page
     std::vector<std::pair<Node, Node>> headings;  // each h4.text-uppercase, its first <audio>
+    std::size_t nodes = 0;
 };
 
 // One pass over the page. An <audio> is the first one of every heading still open
 // without one, so each heading is settled once and the pass stays linear however the
-// headings nest.
+// headings nest; likewise each stress element's container is the innermost one open.
 PageLandmarks find_landmarks(const html::Document& page) {
     static const html::Selector heading = html::Selector::parse("h4.text-uppercase");
     PageLandmarks found;
     std::vector<std::size_t> open_without_audio;
+    std::vector<Node> open_containers;
     html::walk(
         page.root(),
         [&](Node n) {
+            ++found.nodes;
             if (!n.is_element()) return n.is_document();
-            if (!found.stress && n.has_class(STRESS_CLASS)) found.stress = n;
+            if (n.has_class(headword::STRESS_CLASS)) {
+                found.stresses.push_back(
+                    {n, open_containers.empty() ? n.parent() : open_containers.back()});
+            }
+            if (headword::is_container(n)) open_containers.push_back(n);
             if (n.has_tag("audio")) {
                 if (!found.first_audio) found.first_audio = n;
                 for (std::size_t i : open_without_audio) found.headings[i].second = n;
@@ -74,6 +82,7 @@ PageLandmarks find_landmarks(const html::Document& page) {
             return true;
         },
         [&](Node n) {
+            if (!open_containers.empty() && open_containers.back() == n) open_containers.pop_back();
             if (!open_without_audio.empty() &&
                 found.headings[open_without_audio.back()].first == n) {
                 open_without_audio.pop_back();
@@ -89,14 +98,6 @@ std::optional<std::string> recording_address(const PageLandmarks& page) {
     return usable_src(page.first_audio);
 }
 
-Node headword_container(Node stress) {
-    for (Node up = stress.parent(); up; up = up.parent()) {
-        if (up.has_tag("b") || up.has_tag("strong") || up.has_tag("span") || up.has_tag("div"))
-            return up;
-    }
-    return stress.parent();
-}
-
 }  // namespace
 
 std::string primary_address(std::u32string_view word) {
@@ -105,44 +106,24 @@ std::string primary_address(std::u32string_view word) {
 
 std::optional<LookupResult> extract_primary(const html::Document& page) {
     const PageLandmarks landmarks = find_landmarks(page);
-    if (!landmarks.stress) return std::nullopt;
-    const Node container = headword_container(landmarks.stress);
+    if (landmarks.stresses.empty()) return std::nullopt;
+    const Node container = landmarks.stresses.front().container;
     if (!container) return std::nullopt;
-
-    std::u32string chars;
-    std::optional<std::size_t> stress_at;
-    html::walk(container, [&](Node n) {
-        if (n.is_element() && n.has_class(STRESS_CLASS)) {
-            const std::u32string text = html::text_of(n, U"");
-            if (!stress_at && !text.empty()) stress_at = chars.size();
-            chars.append(text);
-            return false;
-        }
-        if (n.is_element() || n.is_document()) return true;
-        chars.append(utf8_to_u32(n.text()));
-        return false;
-    });
-    if (!stress_at) return std::nullopt;
-
-    // The index follows its letter through every clean-up, so it still designates the
-    // first letter of the stress element in the final text. Only when the trailing
-    // clean-up removed that letter does the index fall back to the last letter.
-    const std::u32string cleaned = _clean_headword_text(chars);
-    std::size_t leading = 0;
-    while (leading < cleaned.size() && is_white_space(cleaned[leading])) ++leading;
-    std::size_t position = *stress_at - std::min(*stress_at, leading);
-    std::size_t removed_before = 0;
-    const std::u32string collapsed = collapse_spaced_capitals(
-        std::u32string_view(cleaned).substr(leading), position, &removed_before);
-    position -= removed_before;
-    const std::u32string plain = _to_lower_keep_uk(collapsed);
-    if (plain.empty()) return std::nullopt;
+    const headword::Reading reading = headword::read(container);
+    // The first stress element with a letter, which may be a later one of the container.
+    if (reading.stresses.empty()) return std::nullopt;
+    const headword::Cleaned cleaned(reading.chars);
+    if (cleaned.plain().empty()) return std::nullopt;
 
     LookupResult result;
-    result.plain = plain;
-    result.accent_index = static_cast<int>(std::min(position, plain.size() - 1));
-    result.accented = _insert_combining_acute(plain, result.accent_index);
+    result.plain = cleaned.plain();
+    result.accent_index = cleaned.index_of(reading.stresses.front().second);
+    result.accented = _insert_combining_acute(result.plain, result.accent_index);
     result.audio_url = recording_address(landmarks);
+    // Containers nest, so reading each one whole could cost the page's size for each
+    // level; twice the page bounds what the further readings may visit together.
+    result.other_accented =
+        primary_other_stresses(landmarks.stresses, reading, result, 2 * landmarks.nodes);
     return result;
 }
 

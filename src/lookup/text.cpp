@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -238,11 +239,13 @@ std::u32string _to_lower_keep_uk(std::u32string_view s) {
     return out;
 }
 
-std::u32string collapse_spaced_capitals(std::u32string_view s, std::size_t position,
-                                        std::size_t* removed_before) {
+namespace {
+
+// The collapse pass itself; `on_removed(begin, end)` hears of each run it removes.
+template <typename OnRemoved>
+std::u32string collapse_capitals(std::u32string_view s, OnRemoved&& on_removed) {
     std::u32string out;
     out.reserve(s.size());
-    std::size_t removed = 0;
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n) {
@@ -252,8 +255,7 @@ std::u32string collapse_spaced_capitals(std::u32string_view s, std::size_t posit
             while (j < n && is_white_space(s[j])) ++j;
             if (j > i + 1 && j < n && is_capital(s[j])) {
                 out.push_back(c);
-                // The run occupies [i + 1, j): count the part in front of `position`.
-                if (i + 1 < position) removed += std::min(j, position) - (i + 1);
+                on_removed(i + 1, j);
                 i = j;
                 continue;
             }
@@ -261,8 +263,27 @@ std::u32string collapse_spaced_capitals(std::u32string_view s, std::size_t posit
         out.push_back(c);
         ++i;
     }
+    return out;
+}
+
+}  // namespace
+
+std::u32string collapse_spaced_capitals(std::u32string_view s, std::size_t position,
+                                        std::size_t* removed_before) {
+    std::size_t removed = 0;
+    std::u32string out = collapse_capitals(s, [&](std::size_t begin, std::size_t end) {
+        // Count the part of the run in front of `position`.
+        if (begin < position) removed += std::min(end, position) - begin;
+    });
     if (removed_before) *removed_before = removed;
     return out;
+}
+
+std::u32string collapse_spaced_capitals(
+    std::u32string_view s, std::vector<std::pair<std::size_t, std::size_t>>& removed_runs) {
+    removed_runs.clear();
+    return collapse_capitals(
+        s, [&](std::size_t begin, std::size_t end) { removed_runs.emplace_back(begin, end); });
 }
 
 }  // namespace lirvanto

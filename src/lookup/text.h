@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lirvanto {
 
@@ -51,5 +54,9 @@ std::u32string _to_lower_keep_uk(std::u32string_view s);
 // number of characters removed in front of position `position`.
 std::u32string collapse_spaced_capitals(std::u32string_view s, std::size_t position = 0,
                                         std::size_t* removed_before = nullptr);
+// The same pass; `removed_runs` receives every removed run as [begin, end) of `s`, in
+// order, so that any number of positions can be followed through it.
+std::u32string collapse_spaced_capitals(
+    std::u32string_view s, std::vector<std::pair<std::size_t, std::size_t>>& removed_runs);
 
 }  // namespace lirvanto

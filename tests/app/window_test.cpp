@@ -27,7 +27,9 @@ TEST_F(WindowTest, StartsEmptyWithItsTextsAndTheAudioButtonDisabled) {
 
     QStringList labels;
     for (QLabel* label : root->findChildren<QLabel*>()) labels << label->text();
-    EXPECT_EQ(labels, QStringList({"単語", "カラー表示（ナゴロス）", "アクセント記号付き"}));
+    // The last, the word's other stresses, is empty until a lookup finds some.
+    EXPECT_EQ(labels, QStringList({"単語", "カラー表示（ナゴロス）", "アクセント記号付き", ""}));
+    EXPECT_FALSE(app->other_accented_label->isVisibleTo(root.get()));
     QStringList buttons;
     for (QPushButton* b : root->findChildren<QPushButton*>()) buttons << b->text();
     EXPECT_EQ(buttons, QStringList({"取得", "Clipboard: OFF", "貼り付け（単語）",
@@ -169,8 +171,11 @@ TEST_F(WindowTest, EveryWidgetHasItsAccessibleNameAndTabFollowsTheRows) {
     EXPECT_EQ(accessible_name(app->entry), "単語");
     EXPECT_EQ(accessible_name(app->txt), "カラー表示（ナゴロス）");
     EXPECT_EQ(accessible_name(app->entry_accented), "アクセント記号付き");
-    for (QLabel* label : root->findChildren<QLabel*>())
+    EXPECT_EQ(accessible_name(app->other_accented_label), "別のアクセント");
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label == app->other_accented_label) continue;
         EXPECT_EQ(accessible_name(label), label->text());
+    }
     for (QPushButton* b : root->findChildren<QPushButton*>())
         EXPECT_EQ(accessible_name(b), b->text());
     app->_set_audio(SLOVO_AUDIO);

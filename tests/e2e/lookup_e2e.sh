@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A lookup through the real program: a word typed into the window and confirmed with
 # Return is looked up on the (faked) primary site, shown, and logged; a second word,
-# confirmed with keypad Enter, is found on the fallback site only.
+# confirmed with keypad Enter, is found on the fallback site only; a third, whose page has
+# two headwords of the same letters with different stresses, shows the other one below
+# the accented field.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_enter_namespaces "$@"
@@ -11,6 +13,10 @@ e2e_page primary Слово '<!DOCTYPE html><html><head><meta charset="utf-8"><t
 <body><div class="container"><h4 class="text-uppercase"><b>сл<span class="nagolos">о</span>во</b>
 <audio controls src="/audio/slovo.mp3"></audio></h4><p>Тлумачення слова.</p></div></body></html>'
 e2e_page fallback мама '<html><body><h1>ма́ма</h1><p>мати, матуся</p></body></html>'
+e2e_page primary замок '<!DOCTYPE html><html><head><meta charset="utf-8"><title>замок</title></head>
+<body><div class="container"><div class="toggle-content"><p><b>З<span class="nagolos">А</span>МОК<sup>1</sup></b>,
+-мку, <i>ч.</i> Палац.</p></div><div class="toggle-content"><p><b>ЗАМ<span class="nagolos">О</span>К<sup>2</sup></b>,
+-мка, <i>ч.</i> Пристрій.</p></div></div></body></html>'
 
 e2e_start_sites
 e2e_start_display
@@ -44,12 +50,40 @@ e2e_wait_for 20 grep -q 'мама' "$log" 2>/dev/null || e2e_fail "no row logged
 printf 'мама,ма\xCC\x81ма,1\r\n' >>"$expected"
 cmp "$expected" "$log" || e2e_fail "the results log's bytes differ after the second lookup"
 
+sleep 0.5
+plain_shot="$(e2e_screenshot one-stress.png)"
+
+# Third word, with two stresses on its page.
+e2e_key ctrl+a BackSpace
+e2e_type "замок"
+e2e_key Return
+e2e_wait_for 20 grep -q 'замок' "$log" 2>/dev/null || e2e_fail "no row logged for the third word"
+printf 'замок,за\xCC\x81мок,1\r\n' >>"$expected"
+cmp "$expected" "$log" || e2e_fail "the results log's bytes differ after the third lookup"
+sleep 0.5
+other_shot="$(e2e_screenshot other-stresses.png)"
+
+# The bottom edge of what the window draws on its background.
+content_bottom() {
+    convert "$1" -format '%@' info: | sed -n 's/^[0-9]*x\([0-9]*\)+[0-9]*+\([0-9]*\)$/\1 \2/p' |
+        awk '{ print $1 + $2 }'
+}
+plain_bottom="$(content_bottom "$plain_shot")"
+other_bottom="$(content_bottom "$other_shot")"
+[ -n "$plain_bottom" ] && [ -n "$other_bottom" ] || e2e_fail "cannot measure the screenshots"
+# The line of other stresses adds a row of text under the accented field, and only there.
+[ "$other_bottom" -ge $((plain_bottom + 10)) ] ||
+    e2e_fail "no line of other stresses below the accented field ($plain_bottom, then $other_bottom)"
+size="$(convert "$other_shot" -format '%wx%h' info:)"
+[ "$size" = 880x580 ] || e2e_fail "the window is $size with the line shown"
+
 requests="$(e2e_requests)"
 want="GET /index.php?swrd=%D0%A1%D0%BB%D0%BE%D0%B2%D0%BE
 GET /index.php?swrd=%D0%BC%D0%B0%D0%BC%D0%B0
-GET /dict/newsum/%D0%BC%D0%B0%D0%BC%D0%B0"
+GET /dict/newsum/%D0%BC%D0%B0%D0%BC%D0%B0
+GET /index.php?swrd=%D0%B7%D0%B0%D0%BC%D0%BE%D0%BA"
 [ "$requests" = "$want" ] || e2e_fail "unexpected requests:
 $requests"
 
 e2e_app_alive || e2e_fail "the program is gone"
-echo "PASS: lookups logged byte for byte ($red red, $green light green pixels); screenshot in ${E2E_ARTIFACTS:-$E2E_DIR}"
+echo "PASS: lookups logged byte for byte ($red red, $green light green pixels); other stresses down to row $other_bottom (from $plain_bottom); screenshots in ${E2E_ARTIFACTS:-$E2E_DIR}"

@@ -38,7 +38,7 @@ TEST(FallbackSource, ChoosesTheShortestCandidateEarlierSelectorsFirst) {
         {"equally short: hword before qtitle",
          "<div id=\"qtitle\">рука\u0301</div><span class=\"hword\">ру\u0301ка</span>", RUKA_1},
         {"equally short, same selector: document order", "<h2>ру\u0301ка</h2><h2>рука\u0301</h2>",
-         RUKA_1},
+         test::with_others(RUKA_1, {"рука\u0301"})},
         {"the text joined with spaces is what counts",
          "<h1><i>ру\u0301</i><i>ка</i></h1><h2>рука\u0301</h2>", RUKA_3},
         {"candidates need the mark", "<span class=\"hword\">слово</span><b>рука\u0301</b>", RUKA_3},
@@ -101,7 +101,7 @@ TEST(FallbackSource, ReadsADeeplyNestedPageOfSpans) {
     for (int i = 0; i < 100'000; ++i) page += "<span>рука\u0301 ";
     const auto found = read(page);
     ASSERT_TRUE(found);
-    EXPECT_EQ(*found, RUKA_1);
+    EXPECT_EQ(*found, test::with_others(RUKA_1, {"рука\u0301"}));
 }
 
 }  // namespace

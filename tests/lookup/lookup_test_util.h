@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,7 +28,10 @@ inline void PrintTo(const LookupResult& r, std::ostream* os) {
     } else {
         *os << "absent";
     }
-    *os << "}";
+    *os << ", other_accented [";
+    for (std::size_t i = 0; i < r.other_accented.size(); ++i)
+        *os << (i > 0 ? ", \"" : "\"") << u32_to_utf8(r.other_accented[i]) << '"';
+    *os << "]}";
 }
 
 namespace test {
@@ -47,6 +51,12 @@ inline LookupResult result(std::string_view plain, std::optional<int> accent_ind
                            std::string_view accented,
                            std::optional<std::string> audio_url = std::nullopt) {
     return LookupResult{u32(plain), accent_index, u32(accented), std::move(audio_url)};
+}
+
+// The same result with the page's other stresses of its word.
+inline LookupResult with_others(LookupResult r, std::initializer_list<std::string_view> others) {
+    for (std::string_view form : others) r.other_accented.push_back(u32(form));
+    return r;
 }
 
 // One row of a page table: the markup inside <body>, and what a source reads from it.

@@ -39,7 +39,7 @@ TEST(PrimarySource, FindsTheStressedLetterOfTheHeadword) {
         {"the first stress element",
          "<b>с<span class=\"nagolos\">л</span>ов<span "
          "class=\"nagolos\">о</span></b>",
-         result("слово", 1, "сл\u0301ово")},
+         test::with_others(result("слово", 1, "сл\u0301ово"), {"слово\u0301"})},
         {"the first headword on the page",
          HEADWORD + "<div><b>ін<span class=\"nagolos\">ш</span>е</b></div>", SLOVO},
         {"space inside stays", "<b>сл<span class=\"nagolos\">о</span>во  дня</b>",

@@ -41,13 +41,21 @@ TEST(ResultJson, WritesAbsentValuesAsNull) {
     LookupResult r{U"слово", 2, U"сло\u0301во", "https://slovnyk.ua/a.mp3"};
     EXPECT_EQ(result_json(r),
               "{\"plain\":\"слово\",\"accent_index\":2,\"accented\":\"сло\u0301во\","
-              "\"audio_url\":\"https://slovnyk.ua/a.mp3\"}");
+              "\"audio_url\":\"https://slovnyk.ua/a.mp3\",\"other_accented\":[]}");
     r.accent_index.reset();
     r.audio_url.reset();
     r.accented = r.plain;
     EXPECT_EQ(result_json(r),
               "{\"plain\":\"слово\",\"accent_index\":null,\"accented\":\"слово\","
-              "\"audio_url\":null}");
+              "\"audio_url\":null,\"other_accented\":[]}");
+}
+
+TEST(ResultJson, ListsTheOtherStressesInTheirOrder) {
+    LookupResult r{U"замок", 1, U"за\u0301мок", std::nullopt};
+    r.other_accented = {U"замо\u0301к", U"\"\u0301"};
+    EXPECT_EQ(result_json(r),
+              "{\"plain\":\"замок\",\"accent_index\":1,\"accented\":\"за\u0301мок\","
+              "\"audio_url\":null,\"other_accented\":[\"замо\u0301к\",\"\\\"\u0301\"]}");
 }
 
 struct Outcome {
@@ -114,7 +122,7 @@ TEST_F(ExtractTool, PrintsThePrimaryResultAsOneJsonLine) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "{\"plain\":\"слово\",\"accent_index\":2,\"accented\":\"сло\u0301во\","
-              "\"audio_url\":\"https://slovnyk.ua/audio/slovo.mp3\"}\n");
+              "\"audio_url\":\"https://slovnyk.ua/audio/slovo.mp3\",\"other_accented\":[]}\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -126,7 +134,18 @@ TEST_F(ExtractTool, PrintsTheFallbackResult) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "{\"plain\":\"слово\",\"accent_index\":2,\"accented\":\"сло\u0301во\","
-              "\"audio_url\":null}\n");
+              "\"audio_url\":null,\"other_accented\":[]}\n");
+}
+
+TEST_F(ExtractTool, PrintsTheOtherStressesOfThePage) {
+    const Outcome r = run({"primary", write("z.html",
+                                            "<p><b>З<span class=\"nagolos\">А</span>МОК<sup>1</sup>"
+                                            "</b></p><p><b>ЗАМ<span class=\"nagolos\">О</span>К"
+                                            "<sup>2</sup></b></p>")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"plain\":\"замок\",\"accent_index\":1,\"accented\":\"за\u0301мок\","
+              "\"audio_url\":null,\"other_accented\":[\"замо\u0301к\"]}\n");
 }
 
 TEST_F(ExtractTool, PrintsNullWhenTheSourceFindsNothing) {
@@ -145,7 +164,7 @@ TEST_F(ExtractTool, DecodesByTheNamedCharsetOrElseByThePagesOwn) {
     const std::string body = "<b>\xF1\xEB<span class=nagolos>\xEE</span>\xE2\xEE</b>";
     const std::string expected =
         "{\"plain\":\"слово\",\"accent_index\":2,\"accented\":\"сло\u0301во\","
-        "\"audio_url\":null}\n";
+        "\"audio_url\":null,\"other_accented\":[]}\n";
     const std::string plain = write("cp1251.html", body);
     EXPECT_EQ(run({"primary", plain, "--charset", "windows-1251"}).out, expected);
     EXPECT_EQ(run({"primary", "--charset=windows-1251", plain}).out, expected);

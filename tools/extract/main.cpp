@@ -24,7 +24,8 @@ constexpr int EXIT_USAGE = 2;
 constexpr const char* USAGE =
     "usage: lirvanto-extract primary|fallback FILE [--charset NAME]\n"
     "  Reads a saved page of the primary (search page) or fallback (entry page) site and\n"
-    "  prints {\"plain\":...,\"accent_index\":...,\"accented\":...,\"audio_url\":...} or null.\n"
+    "  prints {\"plain\":...,\"accent_index\":...,\"accented\":...,\"audio_url\":...,\n"
+    "  \"other_accented\":[...]} or null.\n"
     "  --charset NAME  decode as if the response declared \"text/html; charset=NAME\";\n"
     "                  without it, as a response that declares no charset.\n";
 

@@ -55,7 +55,12 @@ std::string result_json(const std::optional<LookupResult>& result) {
     out += ",\"accented\":" + json_string(u32_to_utf8(result->accented));
     out += ",\"audio_url\":";
     out += result->audio_url ? json_string(*result->audio_url) : "null";
-    out += '}';
+    out += ",\"other_accented\":[";
+    for (std::size_t i = 0; i < result->other_accented.size(); ++i) {
+        if (i > 0) out += ',';
+        out += json_string(u32_to_utf8(result->other_accented[i]));
+    }
+    out += "]}";
     return out;
 }
 

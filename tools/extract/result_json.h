@@ -13,8 +13,9 @@ namespace lirvanto::tools {
 // is always valid JSON.
 std::string json_string(std::string_view text);
 
-// {"plain":…,"accent_index":…,"accented":…,"audio_url":…} with absent values as null,
-// or null when there is no result. No line break.
+// {"plain":…,"accent_index":…,"accented":…,"audio_url":…,"other_accented":[…]} with
+// absent values as null and an empty list when there are no other stresses, or null when
+// there is no result. No line break.
 std::string result_json(const std::optional<LookupResult>& result);
 
 }  // namespace lirvanto::tools

@@ -1,0 +1,25 @@
+#pragma once
+
+// The fallback page's stressed words: maximal runs of token characters (text.h) in which
+// U+0301 follows the stressed letter.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lirvanto {
+
+// The first run of token characters at or after `from` that holds U+0301, or an empty
+// view when there is none; `from` moves past it.
+std::u32string_view next_marked_token(std::u32string_view text, std::size_t& from);
+
+struct TokenReading {
+    std::u32string plain;  // the letters, lower case, without the marks
+    // The letter the first mark follows; absent when the token starts with its mark.
+    std::optional<int> accent_index;
+};
+
+TokenReading read_marked_token(std::u32string_view token);
+
+}  // namespace lirvanto

@@ -1,0 +1,106 @@
+#include "lookup/other_stresses.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "lookup/marked_token.h"
+#include "lookup/text.h"
+
+namespace lirvanto {
+
+using html::Node;
+
+void OtherStresses::offer(std::u32string_view plain, std::optional<int> accent_index) {
+    if (full() || !accent_index || plain != result_.plain) return;
+    // Compared as written: where plain itself holds a mark, two indices can give one form.
+    std::u32string form = _insert_combining_acute(plain, accent_index);
+    if (form == result_.accented || std::find(forms_.begin(), forms_.end(), form) != forms_.end())
+        return;
+    forms_.push_back(std::move(form));
+}
+
+std::vector<std::u32string> primary_other_stresses(
+    const std::vector<headword::StressElement>& stresses, const headword::Reading& first,
+    const LookupResult& result, std::size_t node_budget) {
+    OtherStresses kept(result);
+    std::unordered_map<Node, std::size_t, html::NodeHash> index_of_stress;
+    for (std::size_t i = 0; i < stresses.size(); ++i) index_of_stress.emplace(stresses[i].node, i);
+
+    // Where each stress element's text starts in its own container's reading; absent when
+    // the reading did not meet it (it is empty, or inside another stress element).
+    std::vector<std::optional<std::size_t>> position(stresses.size());
+    // Each container read so far, with its clean-up when its letters are the result's.
+    std::unordered_map<Node, std::optional<headword::Cleaned>, html::NodeHash> containers;
+    const auto take_reading = [&](Node container, const headword::Reading& reading) {
+        for (const auto& [node, at] : reading.stresses) {
+            const std::size_t i = index_of_stress.at(node);
+            if (stresses[i].container == container) position[i] = at;
+        }
+        std::optional<headword::Cleaned> cleaned;
+        // The clean-up only removes characters.
+        if (reading.chars.size() >= result.plain.size()) {
+            cleaned.emplace(reading.chars);
+            if (cleaned->plain() != result.plain) cleaned.reset();
+        }
+        return containers.emplace(container, std::move(cleaned)).first;
+    };
+
+    take_reading(stresses.front().container, first);
+    std::size_t visited = 0;
+    for (std::size_t i = 0; i < stresses.size() && !kept.full(); ++i) {
+        const Node container = stresses[i].container;
+        auto found = containers.find(container);
+        if (found == containers.end()) {
+            if (!container || visited >= node_budget) continue;
+            const headword::Reading reading = headword::read(container);
+            visited += reading.nodes_visited;
+            found = take_reading(container, reading);
+        }
+        if (position[i] && found->second)
+            kept.offer(result.plain, found->second->index_of(*position[i]));
+    }
+    return kept.take();
+}
+
+std::vector<std::u32string> fallback_other_stresses(const html::Document& page, Node chosen,
+                                                    const LookupResult& result) {
+    OtherStresses kept(result);
+    bool inside_chosen = false;
+    bool past_chosen_token = false;
+    const auto read_text = [&](Node text) {
+        // U+0301 in UTF-8; only a node that holds one can hold a marked token.
+        if (text.text().find("\xCC\x81") == std::string_view::npos) return;
+        const std::u32string decoded = utf8_to_u32(text.text());
+        std::size_t from = 0;
+        for (std::u32string_view token = next_marked_token(decoded, from); !token.empty();
+             token = next_marked_token(decoded, from)) {
+            if (!past_chosen_token) {
+                past_chosen_token = true;
+                continue;
+            }
+            // Most marked words of a page are other words: their letters do not even count
+            // the same.
+            const auto marks = std::count(token.begin(), token.end(), COMBINING_ACUTE);
+            if (token.size() - static_cast<std::size_t>(marks) != result.plain.size()) continue;
+            const TokenReading reading = read_marked_token(token);
+            kept.offer(reading.plain, reading.accent_index);
+        }
+    };
+    html::walk(
+        page.root(),
+        [&](Node n) {
+            if (kept.full()) return false;
+            if (n == chosen) inside_chosen = true;
+            if (n.is_text()) {
+                if (inside_chosen || past_chosen_token) read_text(n);
+                return false;
+            }
+            return n.is_element() || n.is_document();
+        },
+        [&](Node n) {
+            if (n == chosen) inside_chosen = false;
+        });
+    return kept.take();
+}
+
+}  // namespace lirvanto
