@@ -42,25 +42,24 @@ green="$(e2e_count_colour "$shot" '#90EE90')"
 [ "$red" -ge 20 ] || e2e_fail "no red letter in the screenshot ($red red pixels)"
 [ "$green" -ge 500 ] || e2e_fail "no light green button in the screenshot ($green pixels)"
 
-# Second word, from the fallback site, with keypad Enter.
-e2e_key ctrl+a BackSpace
-e2e_type "мама"
-e2e_key KP_Enter
-e2e_wait_for 20 grep -q 'мама' "$log" 2>/dev/null || e2e_fail "no row logged after keypad Enter"
-printf 'мама,ма\xCC\x81ма,1\r\n' >>"$expected"
-cmp "$expected" "$log" || e2e_fail "the results log's bytes differ after the second lookup"
+# lookup_logs WORD KEY ROW WHICH — replaces the word field with WORD, confirms it with KEY,
+# and checks that exactly ROW (its bytes as printf writes them) was added to the log.
+lookup_logs() {
+    e2e_key ctrl+a BackSpace
+    e2e_type "$1"
+    e2e_key "$2"
+    e2e_wait_for 20 grep -q "$1" "$log" 2>/dev/null || e2e_fail "no row logged for the $4 word"
+    printf "$3" >>"$expected"
+    cmp "$expected" "$log" || e2e_fail "the results log's bytes differ after the $4 lookup"
+    sleep 0.5
+}
 
-sleep 0.5
+# Second word, from the fallback site, with keypad Enter.
+lookup_logs "мама" KP_Enter 'мама,ма\xCC\x81ма,1\r\n' second
 plain_shot="$(e2e_screenshot one-stress.png)"
 
 # Third word, with two stresses on its page.
-e2e_key ctrl+a BackSpace
-e2e_type "замок"
-e2e_key Return
-e2e_wait_for 20 grep -q 'замок' "$log" 2>/dev/null || e2e_fail "no row logged for the third word"
-printf 'замок,за\xCC\x81мок,1\r\n' >>"$expected"
-cmp "$expected" "$log" || e2e_fail "the results log's bytes differ after the third lookup"
-sleep 0.5
+lookup_logs "замок" Return 'замок,за\xCC\x81мок,1\r\n' third
 other_shot="$(e2e_screenshot other-stresses.png)"
 
 # The bottom edge of what the window draws on its background.
