@@ -9,9 +9,9 @@
 //   stands. Each move makes room for half the cap, so the cost stays linear.
 // - Stray end tags. The parser looks for an end tag's element through its whole stack
 //   of open elements; tens of thousands of unmatched end tags against a deep stack would
-//   cost minutes. Every parse error that comes with such a search is charged the stack's
-//   depth, and past a budget proportional to the page's length the parse stops: the tree
-//   built so far is kept.
+//   cost minutes. Every parse error that comes with such a search is charged the open
+//   elements it searched, and past a budget proportional to the page's length the parse
+//   stops: the tree built so far is kept.
 // - Anything else slow. The parser reads the page through a callback, and a parse that
 //   runs far longer than a page of its size can take is ended there as well. (A start
 //   tag with a hundred thousand attributes is one such page: the parser compares every
@@ -50,14 +50,14 @@ constexpr std::size_t MAX_ATTRIBUTES = 1024;
 constexpr std::uint64_t STACK_SEARCH_PER_BYTE = 16;
 constexpr std::uint64_t STACK_SEARCH_MINIMUM = 4'000'000;
 // Processor time a parse may take, in seconds: far beyond what ordinary pages of any size
-// need (about 20 ms a MiB). Sanitizers slow everything down several times.
+// need (about 60 ms a MiB here). Sanitizers slow everything down several times.
 #ifdef LIRVANTO_SANITIZED_BUILD
 constexpr double SLOWDOWN = 3;
 #else
 constexpr double SLOWDOWN = 1;
 #endif
 constexpr double PARSE_SECONDS_MINIMUM = 2 * SLOWDOWN;
-constexpr double PARSE_SECONDS_PER_MIB = 0.1 * SLOWDOWN;
+constexpr double PARSE_SECONDS_PER_MIB = 0.25 * SLOWDOWN;
 constexpr std::size_t READ_CHUNK = 16 * 1024;
 
 std::atomic<bool> parse_time_limited{true};
