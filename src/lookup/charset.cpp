@@ -7,27 +7,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "lookup/ascii.h"
 #include "lookup/text.h"
 
 namespace lirvanto {
 
 namespace {
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = ascii_lower(c);
-    return out;
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string_view strip(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // One parameter value of a header, from `pos` on: a quoted string is unquoted (with
 // backslash escapes in double quotes; single quotes too, as some servers send them), and
@@ -36,7 +21,7 @@ std::string parameter_value(std::string_view header, std::size_t& pos) {
     const char quote = pos < header.size() ? header[pos] : '\0';
     if (quote != '"' && quote != '\'') {
         const std::size_t end = std::min(header.find(';', pos), header.size());
-        const std::string_view value = strip(header.substr(pos, end - pos));
+        const std::string_view value = trim_ascii_space(header.substr(pos, end - pos));
         pos = end;
         return std::string(value);
     }
@@ -139,12 +124,13 @@ std::string charset_from_content_type(std::string_view content_type) {
         ++pos;  // past the ";"
         const std::size_t name_end =
             std::min(content_type.find_first_of(";=", pos), content_type.size());
-        const std::string name = lower(strip(content_type.substr(pos, name_end - pos)));
+        const std::string name =
+            ascii_lower(trim_ascii_space(content_type.substr(pos, name_end - pos)));
         pos = name_end;
         if (pos == content_type.size() || content_type[pos] == ';') continue;
         ++pos;  // past the "="
-        while (pos < content_type.size() && is_space(content_type[pos])) ++pos;
-        const std::string value = lower(strip(parameter_value(content_type, pos)));
+        while (pos < content_type.size() && is_ascii_space(content_type[pos])) ++pos;
+        const std::string value = ascii_lower(trim_ascii_space(parameter_value(content_type, pos)));
         if (name == "charset" && !value.empty()) return value;
     }
     return {};
@@ -161,7 +147,7 @@ std::string decode_page(std::string_view body, std::string_view declared_charset
     if (body.starts_with("\xFE\xFF")) return decode_as(body.substr(2), "utf-16be");
     if (body.starts_with("\xFF\xFE")) return decode_as(body.substr(2), "utf-16le");
 
-    const std::string declared = lower(strip(declared_charset));
+    const std::string declared = ascii_lower(trim_ascii_space(declared_charset));
     if (is_supported_charset(declared)) return decode_as(body, declared);
     const std::string meta = sniff_meta_charset(body);
     // A page cannot declare UTF-16 or UTF-32 in bytes that were readable as ASCII.

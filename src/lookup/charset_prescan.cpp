@@ -6,17 +6,12 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "lookup/ascii.h"
 #include "lookup/charset.h"
 
 namespace lirvanto {
 
 namespace {
-
-bool is_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool starts_with_ascii_ci(std::string_view s, std::string_view lower_prefix) {
     if (s.size() < lower_prefix.size()) return false;
@@ -29,8 +24,7 @@ bool starts_with_ascii_ci(std::string_view s, std::string_view lower_prefix) {
 // The charset a label names, trimmed (the label is lower case already), or "" when it
 // names none the decoder can read. x-user-defined is read as windows-1252, as browsers do.
 std::string charset_from_label(std::string_view label) {
-    while (!label.empty() && is_space(label.front())) label.remove_prefix(1);
-    while (!label.empty() && is_space(label.back())) label.remove_suffix(1);
+    label = trim_ascii_space(label);
     if (label == "x-user-defined") return "windows-1252";
     return is_supported_charset(label) ? std::string(label) : std::string();
 }
@@ -42,10 +36,10 @@ std::string charset_from_meta_content(std::string_view s) {
         pos = s.find("charset", pos);
         if (pos == std::string_view::npos) return {};
         pos += 7;
-        while (pos < s.size() && is_space(s[pos])) ++pos;
+        while (pos < s.size() && is_ascii_space(s[pos])) ++pos;
         if (pos >= s.size() || s[pos] != '=') continue;
         ++pos;
-        while (pos < s.size() && is_space(s[pos])) ++pos;
+        while (pos < s.size() && is_ascii_space(s[pos])) ++pos;
         if (pos >= s.size()) return {};
         if (s[pos] == '"' || s[pos] == '\'') {
             const std::size_t end = s.find(s[pos], pos + 1);
@@ -53,7 +47,7 @@ std::string charset_from_meta_content(std::string_view s) {
             return charset_from_label(s.substr(pos + 1, end - pos - 1));
         }
         std::size_t end = pos;
-        while (end < s.size() && !is_space(s[end]) && s[end] != ';') ++end;
+        while (end < s.size() && !is_ascii_space(s[end]) && s[end] != ';') ++end;
         return charset_from_label(s.substr(pos, end - pos));
     }
 }
@@ -77,14 +71,14 @@ class Prescan {
                 if (pos_ == std::string_view::npos) return {};
                 pos_ += 2;
             } else if (starts_with_ascii_ci(rest, "<meta") && rest.size() > 5 &&
-                       (is_space(rest[5]) || rest[5] == '/')) {
+                       (is_ascii_space(rest[5]) || rest[5] == '/')) {
                 pos_ += 5;
                 std::string charset = meta_charset();
                 if (!charset.empty()) return charset;
                 if (at_end()) return {};
             } else if ((rest.size() > 1 && is_ascii_letter(rest[1])) ||
                        (rest.size() > 2 && rest[1] == '/' && is_ascii_letter(rest[2]))) {
-                while (!at_end() && !is_space(b_[pos_]) && b_[pos_] != '>') ++pos_;
+                while (!at_end() && !is_ascii_space(b_[pos_]) && b_[pos_] != '>') ++pos_;
                 while (attribute(false)) {
                 }
                 if (at_end()) return {};
@@ -129,15 +123,15 @@ class Prescan {
     // ">" or at the end of the bytes. Its name and value are only collected when `keep`
     // holds: the attributes of other tags are merely stepped over.
     std::optional<Attribute> attribute(bool keep) {
-        while (!at_end() && (is_space(b_[pos_]) || b_[pos_] == '/')) ++pos_;
+        while (!at_end() && (is_ascii_space(b_[pos_]) || b_[pos_] == '/')) ++pos_;
         if (at_end() || b_[pos_] == '>') return std::nullopt;
         Attribute a;
         for (bool name_empty = true;; ++pos_, name_empty = false) {
             if (at_end()) return std::nullopt;
             const char c = b_[pos_];
             if (c == '=' && !name_empty) break;
-            if (is_space(c)) {
-                while (!at_end() && is_space(b_[pos_])) ++pos_;
+            if (is_ascii_space(c)) {
+                while (!at_end() && is_ascii_space(b_[pos_])) ++pos_;
                 if (at_end()) return std::nullopt;
                 if (b_[pos_] != '=') return a;
                 break;
@@ -146,7 +140,7 @@ class Prescan {
             if (keep) a.name += ascii_lower(c);
         }
         ++pos_;  // past the "="
-        while (!at_end() && is_space(b_[pos_])) ++pos_;
+        while (!at_end() && is_ascii_space(b_[pos_])) ++pos_;
         if (at_end()) return std::nullopt;
         const char quote = b_[pos_];
         if (quote == '"' || quote == '\'') {
@@ -163,7 +157,7 @@ class Prescan {
         }
         for (; !at_end(); ++pos_) {
             const char c = b_[pos_];
-            if (is_space(c) || c == '>') return a;
+            if (is_ascii_space(c) || c == '>') return a;
             if (keep) a.value += ascii_lower(c);
         }
         return std::nullopt;

@@ -4,15 +4,12 @@
 
 #include <cstring>
 
+#include "lookup/ascii.h"
 #include "lookup/text.h"
 
 namespace lirvanto::html {
 
 namespace {
-
-bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view view(const xmlChar* s) {
     return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
@@ -100,8 +97,7 @@ Selector Selector::parse(std::string_view text) {
         return s;
     }
     const auto dot = text.find('.');
-    s.tag_name = std::string(text.substr(0, dot));
-    for (auto& c : s.tag_name) c = ascii_lower(c);
+    s.tag_name = ascii_lower(text.substr(0, dot));
     if (dot != std::string_view::npos) s.class_name = std::string(text.substr(dot + 1));
     return s;
 }

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <vector>
 
+#include "lookup/ascii.h"
 #include "lookup/headword.h"
 #include "lookup/http.h"
 #include "lookup/other_stresses.h"
@@ -18,18 +19,6 @@ namespace {
 
 using html::Node;
 
-bool is_ascii_white_space(char c) {
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
-// A browser trims an address attribute of ASCII white space before it resolves it, so
-// " //host/x" is the same address as "//host/x".
-std::string_view trim_ascii_white_space(std::string_view s) {
-    while (!s.empty() && is_ascii_white_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_ascii_white_space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::string resolve_src(std::string_view src) {
     while (src.starts_with('/')) src.remove_prefix(1);
     return url::resolve(PRIMARY_SITE_ROOT, src);
@@ -39,7 +28,9 @@ std::optional<std::string> usable_src(Node audio) {
     if (!audio) return std::nullopt;
     const auto src = audio.attribute("src");
     if (!src) return std::nullopt;
-    const std::string_view trimmed = trim_ascii_white_space(*src);
+    // A browser trims an address attribute of ASCII white space before it resolves it, so
+    // " //host/x" is the same address as "//host/x".
+    const std::string_view trimmed = trim_ascii_space(*src);
     if (trimmed.empty()) return std::nullopt;
     return resolve_src(trimmed);
 }

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "lookup/ascii.h"
+
 namespace lirvanto::url {
 
 namespace {
@@ -160,11 +162,7 @@ std::string escape_disallowed(std::string_view uri) {
 std::string scheme_of(std::string_view uri) {
     const Parts p = split(uri);
     if (!p.scheme) return {};
-    std::string s(*p.scheme);
-    for (auto& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
+    return ascii_lower(*p.scheme);
 }
 
 std::string resolve(std::string_view base, std::string_view reference) {
