@@ -18,11 +18,8 @@ constexpr int BORDER = 1;
 constexpr int ROUNDING = 1;
 
 QSize style_size_for(const QPushButton* button, const QString& text) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = text;
-    const QSize contents = QFontMetrics(button->font()).size(Qt::TextShowMnemonic, text);
-    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, button);
+    return button_style_size(button, text,
+                             QFontMetrics(button->font()).size(Qt::TextShowMnemonic, text));
 }
 
 // How far the text's ink reaches from the point the style centres a label on: the middle
@@ -46,6 +43,13 @@ QSize ink_reach(const QFont& font, const QString& text) {
 }
 
 }  // namespace
+
+QSize button_style_size(const QPushButton* button, const QString& text, QSize contents) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, button);
+}
 
 QSize button_size_for(const QPushButton* button, const QStringList& texts) {
     constexpr int SIDE = BUTTON_TEXT_MARGIN + BORDER + ROUNDING;

@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSizePolicy>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -77,11 +75,8 @@ void set_width_in_chars(QLineEdit* field, int chars) {
 }
 
 int width_in_chars(QPushButton* button, int chars) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
     const QSize text(chars * char_width(button->font()), QFontMetrics(button->font()).height());
-    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button).width();
+    return button_style_size(button, button->text(), text).width();
 }
 
 // One button of a row, with every text it ever shows.

@@ -32,10 +32,10 @@ class Error : public std::runtime_error {
 };
 
 inline constexpr std::size_t MAX_BODY_BYTES = 64u << 20;
+inline constexpr long MAX_REDIRECTS = 10;
 
 // The HTTP client's own identification, "libcurl/" and the version of the libcurl in use.
 std::string own_user_agent();
-inline constexpr long MAX_REDIRECTS = 10;
 
 // One reused libcurl handle: it keeps the parsed CA store between requests, while every
 // request opens a fresh connection, negotiates a fresh TLS session and resolves the host

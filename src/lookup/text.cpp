@@ -239,11 +239,9 @@ std::u32string _to_lower_keep_uk(std::u32string_view s) {
     return out;
 }
 
-namespace {
-
-// The collapse pass itself; `on_removed(begin, end)` hears of each run it removes.
-template <typename OnRemoved>
-std::u32string collapse_capitals(std::u32string_view s, OnRemoved&& on_removed) {
+std::u32string collapse_spaced_capitals(
+    std::u32string_view s, std::vector<std::pair<std::size_t, std::size_t>>& removed_runs) {
+    removed_runs.clear();
     std::u32string out;
     out.reserve(s.size());
     std::size_t i = 0;
@@ -255,7 +253,7 @@ std::u32string collapse_capitals(std::u32string_view s, OnRemoved&& on_removed) 
             while (j < n && is_white_space(s[j])) ++j;
             if (j > i + 1 && j < n && is_capital(s[j])) {
                 out.push_back(c);
-                on_removed(i + 1, j);
+                removed_runs.emplace_back(i + 1, j);
                 i = j;
                 continue;
             }
@@ -266,24 +264,17 @@ std::u32string collapse_capitals(std::u32string_view s, OnRemoved&& on_removed) 
     return out;
 }
 
-}  // namespace
-
 std::u32string collapse_spaced_capitals(std::u32string_view s, std::size_t position,
                                         std::size_t* removed_before) {
-    std::size_t removed = 0;
-    std::u32string out = collapse_capitals(s, [&](std::size_t begin, std::size_t end) {
-        // Count the part of the run in front of `position`.
-        if (begin < position) removed += std::min(end, position) - begin;
-    });
-    if (removed_before) *removed_before = removed;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::u32string out = collapse_spaced_capitals(s, runs);
+    if (removed_before) {
+        // The part of each run in front of `position`.
+        *removed_before = 0;
+        for (const auto& [begin, end] : runs)
+            if (begin < position) *removed_before += std::min(end, position) - begin;
+    }
     return out;
-}
-
-std::u32string collapse_spaced_capitals(
-    std::u32string_view s, std::vector<std::pair<std::size_t, std::size_t>>& removed_runs) {
-    removed_runs.clear();
-    return collapse_capitals(
-        s, [&](std::size_t begin, std::size_t end) { removed_runs.emplace_back(begin, end); });
 }
 
 }  // namespace lirvanto
