@@ -3,7 +3,8 @@
 // up). The parent serves the sites over loopback HTTPS; each child routes to it, trusts a
 // system-sized CA bundle and times two primary lookups of the 20 KB page.
 //   lirvanto_first_lookup [RUNS]
-// prints, for each mode, the medians of the first and the second lookup and their ratio.
+// prints, for each mode, the medians of the first and the second lookup, their ratio, and
+// how long prepare_lookup() took.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,10 +44,13 @@ int child(const std::string& mode, int port, const std::string& ca_file) {
     t.connect_to = {"slovnyk.ua:443:" + to, "slovnyk.me:443:" + to};
     t.ca_file = ca_file;
     http::set_test_transport(t);
+    const auto start = std::chrono::steady_clock::now();
     if (mode == "prepared") prepare_lookup();
+    const double preparing =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double first = lookup_ms();
     const double second = lookup_ms();
-    std::printf("%.3f %.3f\n", first, second);
+    std::printf("%.3f %.3f %.3f\n", first, second, preparing);
     return 0;
 }
 
@@ -55,7 +59,7 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-bool run_child(const std::string& mode, double& first, double& second) {
+bool run_child(const std::string& mode, double& first, double& second, double& preparing) {
     const std::string port = std::to_string(sites().port());
     const std::string self = "/proc/self/exe";
     std::vector<std::string> args = {self, "--child", mode, port, system_sized_bundle()};
@@ -80,7 +84,7 @@ bool run_child(const std::string& mode, double& first, double& second) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(text.c_str(), "%lf %lf", &first, &second) == 2;
+           std::sscanf(text.c_str(), "%lf %lf %lf", &first, &second, &preparing) == 3;
 }
 
 }  // namespace
@@ -92,19 +96,21 @@ int main(int argc, char** argv) {
         return child(argv[2], std::atoi(argv[3]), argv[4]);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 21;
     for (const std::string mode : {"cold", "prepared"}) {
-        std::vector<double> firsts, seconds;
+        std::vector<double> firsts, seconds, preparings;
         for (int i = 0; i < runs; ++i) {
-            double first = 0, second = 0;
-            if (!run_child(mode, first, second)) {
+            double first = 0, second = 0, preparing = 0;
+            if (!run_child(mode, first, second, preparing)) {
                 std::cerr << "lirvanto_first_lookup: a run failed\n";
                 return 1;
             }
             firsts.push_back(first);
             seconds.push_back(second);
+            preparings.push_back(preparing);
         }
         const double f = median(firsts), s = median(seconds);
-        std::printf("%-9s first %7.2f ms  second %7.2f ms  ratio %.2f  (%d runs)\n", mode.c_str(),
-                    f, s, f / s, runs);
+        std::printf(
+            "%-9s first %7.2f ms  second %7.2f ms  ratio %.2f  preparing %.1f ms  (%d runs)\n",
+            mode.c_str(), f, s, f / s, median(preparings), runs);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "lookup/http.h"
 #include "lookup/page.h"
 #include "lookup/primary_source.h"
+#include "lookup/tls_warmup.h"
 
 namespace lirvanto {
 
@@ -27,6 +28,7 @@ void prepare() {
     } catch (...) {
         // A client that cannot be made now fails again, with its message, in the lookup.
     }
+    http::warm_up_tls_library();
     try {
         extract_primary(parse_page(PRIMARY_SHAPE, "text/html; charset=utf-8"));
         extract_fallback(parse_page(FALLBACK_SHAPE, "text/html; charset=windows-1251"));

@@ -1,5 +1,6 @@
-// prepare_lookup() does ahead of time what the first lookup would: above all it has the
-// page client parse its CA store, so the first lookup does not read it again.
+// prepare_lookup() does ahead of time what the first lookup would: it has the page client
+// parse its CA store, so the first lookup does not read it again, and it has the TLS
+// library go through whole handshakes.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "lookup/http.h"
 #include "lookup/prepare.h"
 #include "lookup/primary_source.h"
+#include "lookup/tls_warmup.h"
 #include "support/https_server.h"
 #include "support/test_certificates.h"
 
@@ -45,6 +47,12 @@ TEST(PrepareLookup, TheFirstLookupUsesTheCaStoreReadAhead) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->plain, U"слово");
     http::set_test_transport(std::nullopt);
+}
+
+// Both kinds of site key, ECDSA and RSA, get their full handshake in memory.
+TEST(PrepareLookup, WarmsUpTheTlsLibraryWithFullHandshakes) {
+    prepare_lookup();  // libcurl, and with it the TLS library, is loaded by now
+    EXPECT_EQ(http::warm_up_tls_library(), 2);
 }
 
 }  // namespace
