@@ -1,10 +1,13 @@
 #include "lookup/http.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -367,6 +370,9 @@ Response Client::get(const Request& request) {
 }
 
 void Client::load_trust_store() {
+#ifdef _WIN32
+    // The system's certificate store is read by Windows itself, not parsed here.
+#else
     const std::optional<TestTransport> seam = current_test_transport();
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0) return;
@@ -420,6 +426,7 @@ void Client::load_trust_store() {
     }
     curl_multi_remove_handle(multi_, h);
     close(listener);
+#endif
 }
 
 namespace {

@@ -4,12 +4,16 @@
 
 #include "lookup/tls_warmup.h"
 
+#ifdef __linux__
 #include <dlfcn.h>
+#endif
 
 #include <cstddef>
 #include <initializer_list>
 
 namespace lirvanto::http {
+
+#ifdef __linux__
 
 namespace {
 
@@ -170,5 +174,12 @@ int warm_up_tls_library() {
     }
     return completed;
 }
+
+#else
+
+// Elsewhere the TLS library is the system's own, under other names.
+int warm_up_tls_library() { return 0; }
+
+#endif
 
 }  // namespace lirvanto::http
