@@ -24,6 +24,14 @@ struct CurlCalls {
     curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
     void (*slist_free_all)(curl_slist*) = nullptr;
     curl_version_info_data* (*version_info)(CURLversion) = nullptr;
+    CURLM* (*multi_init)() = nullptr;
+    CURLMcode (*multi_cleanup)(CURLM*) = nullptr;
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_perform)(CURLM*, int*) = nullptr;
+    CURLMcode (*multi_poll)(CURLM*, curl_waitfd*, unsigned int, int, int*) = nullptr;
+    CURLMcode (*multi_wakeup)(CURLM*) = nullptr;
+    CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
     bool loaded = false;
 };
 
@@ -48,7 +56,15 @@ const CurlCalls& curl() {
                    find(library, "curl_easy_strerror", c.easy_strerror) &&
                    find(library, "curl_slist_append", c.slist_append) &&
                    find(library, "curl_slist_free_all", c.slist_free_all) &&
-                   find(library, "curl_version_info", c.version_info);
+                   find(library, "curl_version_info", c.version_info) &&
+                   find(library, "curl_multi_init", c.multi_init) &&
+                   find(library, "curl_multi_cleanup", c.multi_cleanup) &&
+                   find(library, "curl_multi_add_handle", c.multi_add_handle) &&
+                   find(library, "curl_multi_remove_handle", c.multi_remove_handle) &&
+                   find(library, "curl_multi_perform", c.multi_perform) &&
+                   find(library, "curl_multi_poll", c.multi_poll) &&
+                   find(library, "curl_multi_wakeup", c.multi_wakeup) &&
+                   find(library, "curl_multi_info_read", c.multi_info_read);
         return c;
     }();
     return calls;
@@ -124,6 +140,38 @@ void(curl_slist_free_all)(curl_slist* list) {
 curl_version_info_data*(curl_version_info)(CURLversion version) {
     static curl_version_info_data none{};
     return curl().loaded ? curl().version_info(version) : &none;
+}
+
+CURLM*(curl_multi_init)() { return curl().loaded ? curl().multi_init() : nullptr; }
+
+CURLMcode(curl_multi_cleanup)(CURLM* multi) {
+    return curl().loaded ? curl().multi_cleanup(multi) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode(curl_multi_add_handle)(CURLM* multi, CURL* handle) {
+    return curl().loaded ? curl().multi_add_handle(multi, handle) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode(curl_multi_remove_handle)(CURLM* multi, CURL* handle) {
+    return curl().loaded ? curl().multi_remove_handle(multi, handle) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode(curl_multi_perform)(CURLM* multi, int* running) {
+    return curl().loaded ? curl().multi_perform(multi, running) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode(curl_multi_poll)(CURLM* multi, curl_waitfd* extra, unsigned int count, int timeout_ms,
+                           int* ready) {
+    return curl().loaded ? curl().multi_poll(multi, extra, count, timeout_ms, ready)
+                         : CURLM_BAD_HANDLE;
+}
+
+CURLMcode(curl_multi_wakeup)(CURLM* multi) {
+    return curl().loaded ? curl().multi_wakeup(multi) : CURLM_BAD_HANDLE;
+}
+
+CURLMsg*(curl_multi_info_read)(CURLM* multi, int* left) {
+    return curl().loaded ? curl().multi_info_read(multi, left) : nullptr;
 }
 
 }  // extern "C"

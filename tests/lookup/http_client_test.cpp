@@ -181,6 +181,45 @@ TEST_F(HttpClient, KeepsTheParsedCaStoreFromOneLookupToTheNext) {
     EXPECT_EQ(look_up_slovo().result, primary_slovo());
 }
 
+// What kind of failure the caller is told, beside the description.
+TEST(HttpClientErrors, SayWhatKindOfFailureTheyAre) {
+    test::HttpsServer missing;
+    missing.server().Get(".*",
+                         [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    missing.start();
+    test::HttpsServer untrusted(false);
+    untrusted.start();
+    int closed_port = 0;
+    {
+        test::HttpsServer gone;
+        gone.start();
+        closed_port = gone.port();
+    }
+    const struct {
+        const char* name;
+        int port;
+        http::Error::Kind kind;
+        long status;
+    } cases[] = {
+        {"status 404", missing.port(), http::Error::Kind::status, 404},
+        {"untrusted certificate", untrusted.port(), http::Error::Kind::tls, 0},
+        {"nothing listening", closed_port, http::Error::Kind::connect, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::route_sites_to(c.port);
+        http::Client client;
+        try {
+            client.get({"https://slovnyk.ua/", std::nullopt, 5, 5});
+            ADD_FAILURE() << "the request succeeded";
+        } catch (const http::Error& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+            EXPECT_EQ(e.status(), c.status);
+        }
+    }
+    http::set_test_transport(std::nullopt);
+}
+
 // The page's response with headers whose bytes `drip` sends one at a time.
 struct DrippedResponse {
     std::string head, dripped, rest;

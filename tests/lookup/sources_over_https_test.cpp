@@ -364,13 +364,13 @@ TEST_F(SitesOverHttps, DecodesTheCharsetTheResponseDeclares) {
     EXPECT_EQ(run(FALLBACK, U"слово").result, SLOVO);
 }
 
-TEST_F(SitesOverHttps, HandlesAFiftyMegabytePage) {
+TEST_F(SitesOverHttps, HandlesAPageJustUnderTheBodyBound) {
     std::string page = PRIMARY_PAGE;
     page.erase(page.find("</body>"));
     // Mostly a long comment, which the parser reads fastest, among ordinary elements.
     const std::string filler = "<div class=\"sense\"><p>тлумачення " + std::string(200, 'x') +
                                "</p></div><!-- " + std::string(20'000, 'c') + " -->\n";
-    while (page.size() < 50'000'000) page += filler;
+    while (page.size() + filler.size() + 20 < http::MAX_BODY_BYTES) page += filler;
     page += "</body></html>";
     serve_page(std::move(page), RAW_BYTES);
     const Outcome o = run(PRIMARY, U"слово");
@@ -378,13 +378,13 @@ TEST_F(SitesOverHttps, HandlesAFiftyMegabytePage) {
     EXPECT_EQ(o.out, "");
 }
 
-TEST_F(SitesOverHttps, RefusesABodyOverSixtyFourMebibytes) {
+TEST_F(SitesOverHttps, RefusesABodyOverEightMebibytes) {
     serve([](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::string((64u << 20) + 1, ' '), RAW_BYTES);
+        res.set_content(std::string(http::MAX_BODY_BYTES + 1, ' '), RAW_BYTES);
     });
     const Outcome o = run(PRIMARY, U"слово");
     expect_request_failure(PRIMARY, o);
-    EXPECT_NE(o.out.find("larger than 64 MiB"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("larger than 8 MiB"), std::string::npos) << o.out;
 }
 
 TEST_F(SitesOverHttps, FaultsAfterThePageRequestReachTheCaller) {

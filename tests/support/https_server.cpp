@@ -9,12 +9,14 @@
 
 namespace lirvanto::test {
 
-void route_sites_to(int port, std::optional<long> timeout_s) {
+void route_sites_to(int port, std::optional<long> timeout_s,
+                    std::optional<std::chrono::milliseconds> total_timeout) {
     const std::string to = "127.0.0.1:" + std::to_string(port);
     http::TestTransport t;
     t.connect_to = {"slovnyk.ua:443:" + to, "slovnyk.me:443:" + to, "localhost:443:" + to};
     t.ca_file = TestCertificates::get().ca_file;
     t.timeout_s = timeout_s;
+    t.total_timeout = total_timeout;
     http::set_test_transport(std::move(t));
 }
 

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,8 +22,10 @@ struct RecordedRequest {
 };
 
 // Sends the program's requests for slovnyk.ua and slovnyk.me (port 443) to PORT on
-// 127.0.0.1, trusting only the test CA. `timeout_s` shortens both request time-outs.
-void route_sites_to(int port, std::optional<long> timeout_s = std::nullopt);
+// 127.0.0.1, trusting only the test CA. `timeout_s` shortens both request time-outs,
+// `total_timeout` the total deadline.
+void route_sites_to(int port, std::optional<long> timeout_s = std::nullopt,
+                    std::optional<std::chrono::milliseconds> total_timeout = std::nullopt);
 
 // An HTTPS server on 127.0.0.1 with a random port, running on its own thread. Register
 // handlers through server() before start(). route_sites() sends the program's requests for

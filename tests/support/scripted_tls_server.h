@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -29,6 +31,10 @@ class ScriptedConnection {
     void pause(std::chrono::milliseconds how_long);
     // Sends nothing more until the server shuts down.
     void fall_silent();
+    // Sends `block` again and again until the client goes or the server shuts down.
+    void flood(std::string_view block);
+    // Sends `piece` every `every` until the client goes or the server shuts down.
+    void repeat(std::string_view piece, std::chrono::milliseconds every);
 
   private:
     SSL* ssl_;
@@ -50,7 +56,12 @@ class ScriptedTlsServer {
 
     int port() const { return port_; }
     // As HttpsServer::route_sites; undone by the destructor.
-    void route_sites(std::optional<long> timeout_s = std::nullopt);
+    void route_sites(std::optional<long> timeout_s = std::nullopt,
+                     std::optional<std::chrono::milliseconds> total_timeout = std::nullopt);
+
+    // TLS connections accepted so far, and the bytes their scripts got sent.
+    int connections() const { return connections_.load(); }
+    std::uint64_t bytes_sent() const { return bytes_sent_.load(); }
 
   private:
     friend class ScriptedConnection;
@@ -65,10 +76,29 @@ class ScriptedTlsServer {
     int listener_ = -1;
     int port_ = 0;
     bool routed_ = false;
+    std::atomic<int> connections_{0};
+    std::atomic<std::uint64_t> bytes_sent_{0};
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
     std::thread thread_;
 };
+
+// Responses that try to hold a client forever or to fill its memory, for the bounds every
+// request has. `every` paces the slow ones.
+namespace hostile {
+// Headers promising a large body, then one body byte at a time.
+ScriptedTlsServer::Script one_byte_every(std::chrono::milliseconds every);
+// "102 Processing" replies, one after another, and never a final one.
+ScriptedTlsServer::Script informational_every(std::chrono::milliseconds every);
+// A chunked body whose first chunk-size line never ends: a chunk extension without end.
+ScriptedTlsServer::Script endless_chunk_extension();
+// A chunked body that ends, then trailer fields without end.
+ScriptedTlsServer::Script endless_trailers();
+// A small gzip body that expands to `decoded` bytes of "<b>".
+ScriptedTlsServer::Script gzip_expanding_to(std::size_t decoded);
+// A redirect to `location`.
+ScriptedTlsServer::Script redirect_to(std::string location);
+}  // namespace hostile
 
 }  // namespace lirvanto::test

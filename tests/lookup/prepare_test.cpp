@@ -1,0 +1,59 @@
+// prepare_lookup() does ahead of time what the first lookup would: it has the page client
+// parse its CA store, so the first lookup does not read it again, and it has the TLS
+// library go through whole handshakes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "lookup/http.h"
+#include "lookup/prepare.h"
+#include "lookup/primary_source.h"
+#include "lookup/tls_warmup.h"
+#include "support/https_server.h"
+#include "support/test_certificates.h"
+
+namespace lirvanto {
+namespace {
+
+TEST(PrepareLookup, TheFirstLookupUsesTheCaStoreReadAhead) {
+    test::HttpsServer server;
+    server.server().Get(".*", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<b>сл<span class=\"nagolos\">о</span>во</b>", "text/html; charset=utf-8");
+    });
+    server.start();
+    const auto& certs = test::TestCertificates::get();
+    const std::string ca_copy = certs.dir + "/ca-prepared.pem";
+    std::filesystem::copy_file(certs.ca_file, ca_copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    http::TestTransport transport;
+    transport.connect_to = {"slovnyk.ua:443:127.0.0.1:" + std::to_string(server.port())};
+    transport.ca_file = ca_copy;
+    http::set_test_transport(transport);
+
+    // Callers on two threads: both return once it is done, and it is done once.
+    std::thread other(prepare_lookup);
+    prepare_lookup();
+    other.join();
+    EXPECT_TRUE(server.requests().empty()) << "preparing asked the server";
+
+    // The bundle now trusts another CA only: a client reading it afresh would refuse.
+    std::filesystem::copy_file(certs.untrusted_cert, ca_copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    testing::internal::CaptureStdout();
+    const auto found = fetch_from_primary_dictionary(U"слово");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->plain, U"слово");
+    http::set_test_transport(std::nullopt);
+}
+
+// Both kinds of site key, ECDSA and RSA, get their full handshake in memory.
+TEST(PrepareLookup, WarmsUpTheTlsLibraryWithFullHandshakes) {
+    prepare_lookup();  // libcurl, and with it the TLS library, is loaded by now
+    EXPECT_EQ(http::warm_up_tls_library(), 2);
+}
+
+}  // namespace
+}  // namespace lirvanto
