@@ -96,6 +96,36 @@ void set_trust_store(CURL* h, const std::string& test_ca_file) {
 #endif
 }
 
+// The kind of failure behind a libcurl result; `redirected` says whether a redirect was
+// followed before it, as a refused scheme after one is a refused redirect.
+Error::Kind error_kind(CURLcode rc, bool redirected) {
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+            return Error::Kind::connect;
+        case CURLE_OPERATION_TIMEDOUT:
+            return Error::Kind::timeout;
+        case CURLE_FILESIZE_EXCEEDED:
+            return Error::Kind::too_large;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return Error::Kind::tls;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return Error::Kind::redirect;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return redirected ? Error::Kind::redirect : Error::Kind::other;
+        default:
+            return Error::Kind::other;
+    }
+}
+
 }  // namespace
 
 std::string own_user_agent() {
@@ -181,17 +211,24 @@ Response Client::get(const Request& request) {
     curl_slist_free_all(connect_to);
 
     if (rc != CURLE_OK) {
-        if (t.too_large) throw Error("the response is larger than 64 MiB: " + address);
+        if (t.too_large) {
+            throw Error(Error::Kind::too_large, "the response is larger than 64 MiB: " + address);
+        }
         if (t.stalled) {
-            throw Error("no data received for " + std::to_string(t.idle_timeout_s) +
-                        " s: " + address);
+            throw Error(
+                Error::Kind::timeout,
+                "no data received for " + std::to_string(t.idle_timeout_s) + " s: " + address);
         }
         std::string message = curl_easy_strerror(rc);
         if (errors[0]) message += std::string(": ") + errors;
-        throw Error(message);
+        long redirects = 0;
+        curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
+        throw Error(error_kind(rc, redirects > 0), message);
     }
     if (response.status >= 400 && response.status <= 599) {
-        throw Error("HTTP status " + std::to_string(response.status) + " for " + response.url);
+        throw Error(Error::Kind::status,
+                    "HTTP status " + std::to_string(response.status) + " for " + response.url,
+                    response.status);
     }
     response.body = std::move(t.body);
     return response;

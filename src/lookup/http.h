@@ -28,7 +28,16 @@ struct Response {
 // scheme, a bad certificate, a body over MAX_BODY_BYTES, or a status from 400 to 599.
 class Error : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    enum class Kind { connect, timeout, status, too_large, tls, redirect, other };
+    explicit Error(const std::string& what) : Error(Kind::other, what) {}
+    Error(Kind kind, const std::string& what, long status = 0)
+        : std::runtime_error(what), kind_(kind), status_(status) {}
+    Kind kind() const noexcept { return kind_; }
+    long status() const noexcept { return status_; }  // the HTTP status for Kind::status, else 0
+
+  private:
+    Kind kind_;
+    long status_;
 };
 
 inline constexpr std::size_t MAX_BODY_BYTES = 64u << 20;
