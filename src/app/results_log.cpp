@@ -138,8 +138,8 @@ void discard_new_log(int fd, const std::filesystem::path& log) {
     close_fd(fd);
     if (unused) ::_wunlink(log.c_str());
 #else
-    // Removed while the lock is still held, so that no other program of ours appends to it
-    // in between.
+    // Removed while the lock is still held: a program of ours waiting for it then finds the
+    // file gone and opens the log afresh.
     if (unused) ::unlink(log.c_str());
     close_fd(fd);
 #endif
@@ -263,37 +263,48 @@ void append_result_row(const std::filesystem::path& log, std::string_view input,
     (void)stat_error;
 #endif
 
-    // Where no log was found, this call creates it if it can, and then knows it did.
     bool created = false;
     bool readable = true;
     int fd = -1;
-    if (!existed) {
-        fd = open_append(log, true, true);
-        created = fd >= 0;
-        if (fd < 0 && errno != EEXIST) fail(errno, log, "cannot open");
-    }
-    if (fd < 0) fd = open_append(log, false, true);
-    if (fd < 0 && errno == EACCES) {
-        readable = false;
-        fd = open_append(log, false, false);
-    }
-    if (fd < 0) fail(errno, log, "cannot open");
-#ifndef _WIN32
-    // Another program appending at the same moment must not also find the log empty and
-    // write a second mark; the lock is advisory and only this program takes it.
-    lock_for_a_while(fd);
-#endif
-
     stat_buffer opened{};
-    if (!stat_fd(fd, opened)) {
-        const int error = errno;
+    for (int attempt = 0;; ++attempt) {
+        // Where no log was found, this call creates it if it can, and then knows it did.
+        created = false;
+        readable = true;
+        fd = -1;
+        if (!existed) {
+            fd = open_append(log, true, true);
+            created = fd >= 0;
+            if (fd < 0 && errno != EEXIST) fail(errno, log, "cannot open");
+        }
+        if (fd < 0) fd = open_append(log, false, true);
+        if (fd < 0 && errno == EACCES) {
+            readable = false;
+            fd = open_append(log, false, false);
+        }
+        if (fd < 0) fail(errno, log, "cannot open");
+#ifndef _WIN32
+        // Another program appending at the same moment must not also find the log empty
+        // and write a second mark; the lock is advisory and only this program takes it.
+        lock_for_a_while(fd);
+#endif
+        if (!stat_fd(fd, opened)) {
+            const int error = errno;
+            close_fd(fd);
+            fail(error, log, "cannot examine");
+        }
+        if (!is_regular(opened)) {
+            close_fd(fd);
+            refuse(log, opened);
+        }
+        // A new log whose first bytes did not fit is removed by the program that created
+        // it, maybe while this one waited for the lock: a row written now would be lost.
+        if (opened.st_nlink > 0 || attempt == 2) break;
         close_fd(fd);
-        fail(error, log, "cannot examine");
+        stat_buffer now{};
+        existed = stat_path(log, now) && is_regular(now);
     }
-    if (!is_regular(opened)) {
-        close_fd(fd);
-        refuse(log, opened);
-    }
+
     std::string bytes;
     if (opened.st_size == 0) {
         bytes += BYTE_ORDER_MARK;

@@ -108,7 +108,7 @@ TEST_F(PlaybackTest, FivePressesAtOnceRunAtMostFourDownloadsTogetherAndAllPlay) 
     serve();
     for (int i = 0; i < 5; ++i) press(PRIMARY + "/busy.mp3");
     EXPECT_EQ(audio::active_workers(), 5);
-    ASSERT_TRUE(pump_until([this] { return server_->requests().size() == 4; }, 10s));
+    ASSERT_TRUE(pump_until([in_flight] { return in_flight->now == 4; }, 10s));
     pump_until([this] { return server_->requests().size() > 4; }, 500ms);
     EXPECT_EQ(server_->requests().size(), 4u) << "the fifth press did not wait its turn";
     gate_.open();
