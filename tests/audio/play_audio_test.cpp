@@ -2,7 +2,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -12,6 +11,7 @@
 
 #include "audio/player.h"
 #include "audio/worker.h"
+#include "lookup/http.h"
 #include "playback_fixture.h"
 #include "support/scripted_tls_server.h"
 
@@ -169,6 +169,30 @@ TEST_F(PlaybackTest, AnErrorStatusShowsTheErrorWithTheStatus) {
     EXPECT_EQ(wait_for_error(), QStringLiteral("サーバーが HTTP 404 を返しました"));
     EXPECT_TRUE(temp_dir_empty());
     EXPECT_TRUE(finished_runs().empty());
+}
+
+TEST_F(PlaybackTest, AnUntrustedServerAndAClosedPortAreToldApart) {
+    int closed_port = 0;
+    {
+        test::HttpsServer untrusted(false);
+        untrusted.start();
+        untrusted.route_sites();
+        closed_port = untrusted.port();
+        press(PRIMARY + "/a.mp3");
+        const QString description = wait_for_error();
+        EXPECT_TRUE(
+            description.startsWith(QStringLiteral("安全な接続（TLS）を確立できませんでした（")))
+            << description.toStdString();
+        EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));
+    }
+    test::route_sites_to(closed_port);  // nothing listens there any more
+    press(PRIMARY + "/a.mp3");
+    const QString description = wait_for_error();
+    EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));
+    http::set_test_transport(std::nullopt);
+    EXPECT_TRUE(description.startsWith(QStringLiteral("接続できませんでした（")))
+        << description.toStdString();
+    EXPECT_TRUE(temp_dir_empty());
 }
 
 TEST_F(PlaybackTest, AStalledServerShowsTheTimeOut) {
