@@ -19,7 +19,11 @@ std::string format_csv_row(const std::vector<std::string>& fields);
 // log in a single write to a file opened for appending, so that two programs appending at
 // once cannot interleave inside a row. Where there are file locks, it waits for the log's
 // lock at most 2 s, then appends without it: a lock held elsewhere never costs the row.
-// Throws std::system_error when the log cannot be opened or written.
+// A log whose last line has no line ending gets CR LF before the row. Only a regular file
+// (or a link to one) is used; a FIFO or a device is refused without waiting on it. A log
+// that this call created and could not write to is removed again, so that the next row
+// starts it with the mark and the header. Throws std::system_error when the log cannot be
+// used, opened or written.
 void append_result_row(const std::filesystem::path& log, std::string_view input,
                        std::string_view accented, std::optional<int> accent_index);
 

@@ -1,5 +1,7 @@
 #include "audio/player.h"
 
+#include "audio/failure.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -46,8 +48,7 @@ void start_player(const std::filesystem::path& file) {
     const DWORD error = started ? 0 : GetLastError();
     if (SUCCEEDED(com)) CoUninitialize();
     if (!started) {
-        throw std::runtime_error("could not open the file with its default program (error " +
-                                 std::to_string(error) + ")");
+        throw Failure(Failure::Kind::player, "ShellExecuteExW, error " + std::to_string(error));
     }
 }
 
@@ -58,7 +59,7 @@ void start_player(const std::filesystem::path& file) {
 void start_player(const std::filesystem::path& file) {
     const QString program = QString::fromLatin1(player_program());
     if (!QProcess::startDetached(program, QStringList{QFile::decodeName(file.c_str())})) {
-        throw std::runtime_error(std::string("could not start ") + player_program());
+        throw Failure(Failure::Kind::player, player_program());
     }
 }
 

@@ -10,8 +10,8 @@ const char* player_program();
 
 // Starts the platform's player for `file` and returns without waiting for it. The path is
 // passed as a single argument, never through a shell, and the player is detached so no
-// child is left for this process to reap. Throws std::runtime_error when it cannot be
-// started.
+// child is left for this process to reap. Throws Failure (Kind::player) when it cannot be
+// started, naming the program.
 void start_player(const std::filesystem::path& file);
 
 }  // namespace lirvanto::audio

@@ -1,5 +1,7 @@
 #include "audio/temp_file.h"
 
+#include "audio/failure.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -23,8 +25,8 @@ namespace lirvanto::audio {
 namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error) {
-    throw std::runtime_error(what + " " + path.string() + ": " +
-                             std::generic_category().message(error));
+    throw Failure(Failure::Kind::temp_file,
+                  what + " " + path.string() + ": " + std::generic_category().message(error));
 }
 
 #ifdef _WIN32
@@ -69,12 +71,21 @@ int close_file(int fd) { return ::close(fd); }
 
 #endif
 
+// A file cut short is of no use to any player, and a full disk would keep it for good.
+void discard(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
 }  // namespace
 
 std::filesystem::path write_temp_audio(std::string_view body) {
     std::error_code error;
     const std::filesystem::path dir = std::filesystem::temp_directory_path(error);
-    if (error) throw std::runtime_error("no usable temporary directory: " + error.message());
+    if (error) {
+        throw Failure(Failure::Kind::temp_file,
+                      "no usable temporary directory: " + error.message());
+    }
     std::filesystem::path path;
     const int fd = create_unique(dir, path);
     std::size_t written = 0;
@@ -84,11 +95,16 @@ std::filesystem::path write_temp_audio(std::string_view body) {
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;
             close_file(fd);
+            discard(path);
             fail("could not write", path, error);
         }
         written += static_cast<std::size_t>(n);
     }
-    if (close_file(fd) != 0) fail("could not write", path, errno);
+    if (close_file(fd) != 0) {
+        const int error = errno;
+        discard(path);
+        fail("could not write", path, error);
+    }
     return path;
 }
 

@@ -1,8 +1,11 @@
 // The results log's bytes: mark, header, quoting, line ends, and its failures.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +70,111 @@ TEST_F(ResultsLogTest, ExistingLogIsOnlyAppendedTo) {
     write_bytes(log(), before);
     append_result_row(log(), "слово", "сло\u0301во", 2);
     EXPECT_EQ(read_bytes(log()), before + "слово,сло\u0301во,2\r\n");
+}
+
+TEST_F(ResultsLogTest, ARowNeverRunsOnFromAnUnfinishedLastLine) {
+    const std::string row = "слово,сло\u0301во,2\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {BOM + HEADER + "мама,ма\u0301ма,1", BOM + HEADER + "мама,ма\u0301ма,1\r\n" + row},
+        {"x", "x\r\n" + row},
+        {BOM + HEADER + "a,a,\n", BOM + HEADER + "a,a,\n" + row},  // a bare LF ends a line
+        {BOM, BOM + row},
+    };
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(before);
+        write_bytes(log(), before);
+        append_result_row(log(), "слово", "сло\u0301во", 2);
+        EXPECT_EQ(read_bytes(log()), after);
+    }
+}
+
+TEST_F(ResultsLogTest, AFifoOrADeviceUnderTheNameIsRefusedWithoutWaiting) {
+    const auto fifo = log().parent_path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& target : {fifo, std::filesystem::path("/dev/null")}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(log());
+        std::filesystem::create_symlink(target, log());
+        for (const auto& name : {log(), target}) {
+            // Should the append wait on the FIFO, a reader comes after a while and lets it
+            // go, so the test fails instead of hanging.
+            std::atomic<bool> returned{false};
+            std::thread watchdog([&] {
+                for (int i = 0; i < 50 && !returned; ++i) std::this_thread::sleep_for(100ms);
+                if (returned) return;
+                const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                while (!returned) std::this_thread::sleep_for(10ms);
+                if (reader >= 0) close(reader);
+            });
+            const auto start = std::chrono::steady_clock::now();
+            try {
+                append_result_row(name, "слово", "сло\u0301во", 2);
+                ADD_FAILURE() << "no failure";
+            } catch (const std::system_error& e) {
+                EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos)
+                    << e.what();
+            }
+            returned = true;
+            watchdog.join();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+        }
+    }
+}
+
+// A full disk at the first row: a tmpfs of a few pages in a mount namespace of a child
+// process of its own, filled up before the row. The child's exit status says what it saw.
+TEST_F(ResultsLogTest, AFullDiskAtTheFirstRowLeavesNoLogAndTheNextRowStartsItAfresh) {
+    const auto dir = log().parent_path() / "small";
+    std::filesystem::create_directory(dir);
+    const auto small_log = dir / log().filename();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t uid = getuid();
+        const gid_t gid = getgid();
+        if (unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWNS | CLONE_NEWUSER) != 0) _exit(77);
+        if (uid != 0) {
+            write_bytes("/proc/self/setgroups", "deny");
+            write_bytes("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+            write_bytes("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("lirvanto-test", dir.c_str(), "tmpfs", 0, "size=16k") != 0)
+            _exit(77);
+        const auto filler = dir / "filler";
+        const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::string page(4096, 'f');
+        while (write(fd, page.data(), page.size()) > 0) {
+        }
+        while (write(fd, "f", 1) > 0) {
+        }
+        close(fd);
+        try {
+            append_result_row(small_log, "слово", "сло\u0301во", 2);
+            _exit(1);  // the row went in: the disk was not full
+        } catch (const std::system_error&) {
+        }
+        try {
+            int entries = 0;
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
+                ++entries;
+            if (entries != 1) _exit(2);  // a log, or a scrap of its first write, was left
+            std::filesystem::remove(filler);
+            append_result_row(small_log, "мама", "мама", std::nullopt);
+            if (read_bytes(small_log) != BOM + HEADER + "мама,мама,\r\n") _exit(3);
+        } catch (const std::exception&) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace with a tmpfs here";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "the first row went in: the disk was not full";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the failed first row left a file behind";
+    EXPECT_NE(WEXITSTATUS(status), 3) << "the next row did not start the log afresh";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(ResultsLogTest, LinkToNoFileYetGetsAFreshLogWithItsHeader) {

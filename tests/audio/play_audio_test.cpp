@@ -1,13 +1,17 @@
 #include <curl/curl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "audio/player.h"
 #include "audio/worker.h"
+#include "lookup/http.h"
 #include "playback_fixture.h"
 #include "support/scripted_tls_server.h"
 
@@ -86,6 +90,61 @@ TEST_F(PlaybackTest, TwoQuickPressesGiveTwoFilesAndTwoPlayers) {
     EXPECT_EQ(server_->requests().size(), 2u);
 }
 
+TEST_F(PlaybackTest, FivePressesAtOnceRunAtMostFourDownloadsTogetherAndAllPlay) {
+    struct Count {
+        std::atomic<int> now{0}, most{0};
+    };
+    auto in_flight = std::make_shared<Count>();
+    server_->server().Get(
+        "/busy.mp3", [this, in_flight](const httplib::Request&, httplib::Response& res) {
+            const int now = ++in_flight->now;
+            int most = in_flight->most;
+            while (most < now && !in_flight->most.compare_exchange_weak(most, now)) {
+            }
+            gate_.wait();
+            res.set_content(recording("busy"), "audio/mpeg");
+            --in_flight->now;
+        });
+    serve();
+    for (int i = 0; i < 5; ++i) press(PRIMARY + "/busy.mp3");
+    EXPECT_EQ(audio::active_workers(), 5);
+    ASSERT_TRUE(pump_until([in_flight] { return in_flight->now == 4; }, 10s));
+    pump_until([this] { return server_->requests().size() > 4; }, 500ms);
+    EXPECT_EQ(server_->requests().size(), 4u) << "the fifth press did not wait its turn";
+    gate_.open();
+
+    const auto runs = wait_for_runs(5);
+    EXPECT_EQ(runs.size(), 5u);
+    std::set<std::string> files;
+    for (const auto& run : runs) {
+        if (!run.args.empty()) files.insert(run.args[0]);
+        EXPECT_EQ(run.copy, recording("busy"));
+    }
+    EXPECT_EQ(files.size(), 5u);
+    EXPECT_EQ(server_->requests().size(), 5u);
+    EXPECT_EQ(in_flight->most, 4);
+}
+
+TEST_F(PlaybackTest, ARecordingThatCannotBeWrittenInFullLeavesNoFile) {
+    serve_recording("/a.mp3", recording("a"));
+    serve();
+    // Let files grow by a few bytes only: the write stops inside the recording.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    press(PRIMARY + "/a.mp3");
+    const QString description = wait_for_error();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_TRUE(description.startsWith(QStringLiteral("一時ファイルに書き込めませんでした（")))
+        << description.toStdString();
+    EXPECT_TRUE(temp_dir_empty());
+    EXPECT_TRUE(finished_runs().empty());
+}
+
 TEST_F(PlaybackTest, ANewAddressDuringTheDownloadDoesNotChangeWhatThatWorkerPlays) {
     server_->server().Get("/first.mp3", [this](const httplib::Request&, httplib::Response& res) {
         gate_.wait();
@@ -107,10 +166,33 @@ TEST_F(PlaybackTest, ANewAddressDuringTheDownloadDoesNotChangeWhatThatWorkerPlay
 TEST_F(PlaybackTest, AnErrorStatusShowsTheErrorWithTheStatus) {
     serve();  // no route: 404
     press(PRIMARY + "/audio/missing.mp3");
-    const QString description = wait_for_error();
-    EXPECT_TRUE(description.contains("404")) << description.toStdString();
+    EXPECT_EQ(wait_for_error(), QStringLiteral("サーバーが HTTP 404 を返しました"));
     EXPECT_TRUE(temp_dir_empty());
     EXPECT_TRUE(finished_runs().empty());
+}
+
+TEST_F(PlaybackTest, AnUntrustedServerAndAClosedPortAreToldApart) {
+    int closed_port = 0;
+    {
+        test::HttpsServer untrusted(false);
+        untrusted.start();
+        untrusted.route_sites();
+        closed_port = untrusted.port();
+        press(PRIMARY + "/a.mp3");
+        const QString description = wait_for_error();
+        EXPECT_TRUE(
+            description.startsWith(QStringLiteral("安全な接続（TLS）を確立できませんでした（")))
+            << description.toStdString();
+        EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));
+    }
+    test::route_sites_to(closed_port);  // nothing listens there any more
+    press(PRIMARY + "/a.mp3");
+    const QString description = wait_for_error();
+    EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));
+    http::set_test_transport(std::nullopt);
+    EXPECT_TRUE(description.startsWith(QStringLiteral("接続できませんでした（")))
+        << description.toStdString();
+    EXPECT_TRUE(temp_dir_empty());
 }
 
 TEST_F(PlaybackTest, AStalledServerShowsTheTimeOut) {
@@ -121,7 +203,8 @@ TEST_F(PlaybackTest, AStalledServerShowsTheTimeOut) {
     serve(1);
     press(PRIMARY + "/slow.mp3");
     const QString description = wait_for_error();
-    EXPECT_TRUE(description.startsWith("no data received for 1 s")) << description.toStdString();
+    EXPECT_TRUE(description.startsWith(QStringLiteral("時間内に応答がありませんでした（")))
+        << description.toStdString();
     EXPECT_TRUE(temp_dir_empty());
 }
 
@@ -155,7 +238,8 @@ TEST_F(PlaybackTest, TenSilentSecondsInTheHeadersEndTheDownload) {
     const QString description = wait_for_error();
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_TRUE(description.startsWith("no data received for 10 s")) << description.toStdString();
+    EXPECT_TRUE(description.startsWith(QStringLiteral("時間内に応答がありませんでした（")))
+        << description.toStdString();
     EXPECT_GE(took, 9.5);
     EXPECT_TRUE(temp_dir_empty());
 }
@@ -165,7 +249,10 @@ TEST_F(PlaybackTest, APlayerThatCannotBeStartedIsNamedInTheError) {
     serve();
     ScopedEnv no_player("PATH", (scratch_ / "empty").string());
     press(PRIMARY + "/a.mp3");
-    EXPECT_EQ(wait_for_error(), QStringLiteral("could not start ") + audio::player_program());
+    EXPECT_EQ(wait_for_error(), QStringLiteral("再生するプログラムを起動できませんでした（") +
+                                    audio::player_program() + QStringLiteral("）"));
+    EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));
+    EXPECT_TRUE(temp_dir_empty()) << "a file nobody plays is removed";
 }
 
 TEST_F(PlaybackTest, AWebPageServedAsTheRecordingIsRefusedAndLeavesNoFile) {
@@ -175,7 +262,7 @@ TEST_F(PlaybackTest, AWebPageServedAsTheRecordingIsRefusedAndLeavesNoFile) {
     });
     serve();
     press(PRIMARY + "/page.mp3");
-    EXPECT_EQ(wait_for_error(), QStringLiteral("not an audio file"));
+    EXPECT_EQ(wait_for_error(), QStringLiteral("音声ファイルではありません"));
     EXPECT_TRUE(temp_dir_empty());
     EXPECT_TRUE(finished_runs().empty());
 }
@@ -189,10 +276,15 @@ TEST_F(PlaybackTest, OnlyHttpAndHttpsAddressesAreFetchedAlsoAfterARedirect) {
                               res.set_redirect(file_url);
                           });
     serve();
-    for (const std::string& url : {file_url, PRIMARY + "/to-file.mp3"}) {
+    const std::pair<std::string, QString> cases[] = {
+        {file_url, QStringLiteral("ダウンロードできませんでした（")},
+        {PRIMARY + "/to-file.mp3", QStringLiteral("リダイレクト先を拒否しました（")},
+    };
+    for (const auto& [url, reason] : cases) {
         SCOPED_TRACE(url);
         press(url);
         const QString description = wait_for_error();
+        EXPECT_TRUE(description.startsWith(reason)) << description.toStdString();
         EXPECT_TRUE(description.contains("file")) << description.toStdString();
         EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));
         EXPECT_TRUE(temp_dir_empty());
