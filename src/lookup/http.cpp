@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "lookup/url.h"
 
 namespace lirvanto::http {
 
 namespace {
+
+thread_local std::shared_ptr<Cancellation> scope_cancellation;
 
 std::mutex test_transport_mutex;
 std::optional<TestTransport> test_transport;
@@ -30,6 +33,7 @@ struct Transfer {
     bool too_large = false;
     bool stalled = false;
     long idle_timeout_s = 12;
+    const Cancellation* cancel = nullptr;
     std::uint64_t received = 0;  // bytes libcurl reported reading, headers included
     std::uint64_t last_received = 0;
     curl_off_t last_pretransfer = 0;
@@ -64,6 +68,7 @@ int on_debug(CURL*, curl_infotype type, char*, size_t size, void* user) {
 // connection was up; a slow transfer that keeps moving is never cut off.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
+    if (t->cancel && t->cancel->cancelled()) return 1;
     const auto now = std::chrono::steady_clock::now();
     curl_off_t pretransfer = 0;
     curl_easy_getinfo(t->handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
@@ -111,10 +116,17 @@ Client::Client() {
 
 Client::~Client() { curl_easy_cleanup(handle_); }
 
+CancelScope::CancelScope(std::shared_ptr<Cancellation> c)
+    : previous_(std::exchange(scope_cancellation, std::move(c))) {}
+
+CancelScope::~CancelScope() { scope_cancellation = std::move(previous_); }
+
 Response Client::get(const Request& request) {
+    if (request.cancel && request.cancel->cancelled()) throw Cancelled();
     const std::optional<TestTransport> seam = current_test_transport();
     Transfer t;
     t.handle = handle_;
+    t.cancel = request.cancel.get();
     t.idle_timeout_s = seam && seam->timeout_s ? *seam->timeout_s : request.idle_timeout_s;
     const long connect_timeout =
         seam && seam->timeout_s ? *seam->timeout_s : request.connect_timeout_s;
@@ -181,6 +193,7 @@ Response Client::get(const Request& request) {
     curl_slist_free_all(connect_to);
 
     if (rc != CURLE_OK) {
+        if (request.cancel && request.cancel->cancelled()) throw Cancelled();
         if (t.too_large) throw Error("the response is larger than 64 MiB: " + address);
         if (t.stalled) {
             throw Error("no data received for " + std::to_string(t.idle_timeout_s) +
@@ -202,7 +215,7 @@ Response get_page(const std::string& url, const std::string& user_agent, long ti
     static Client* client = nullptr;  // deliberately never destroyed
     std::lock_guard lock(mutex);
     if (!client) client = new Client();
-    return client->get({url, user_agent, timeout_s, timeout_s});
+    return client->get({url, user_agent, timeout_s, timeout_s, scope_cancellation});
 }
 
 void set_test_transport(std::optional<TestTransport> transport) {

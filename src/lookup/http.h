@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,11 +13,14 @@ typedef void CURL;
 
 namespace lirvanto::http {
 
+class Cancellation;
+
 struct Request {
     std::string url;
-    std::optional<std::string> user_agent;  // absent: the client's own, own_user_agent()
-    long connect_timeout_s = 12;            // to connect, TLS handshake included
-    long idle_timeout_s = 12;               // longest wait for data once connected
+    std::optional<std::string> user_agent;           // absent: the client's own, own_user_agent()
+    long connect_timeout_s = 12;                     // to connect, TLS handshake included
+    long idle_timeout_s = 12;                        // longest wait for data once connected
+    std::shared_ptr<Cancellation> cancel = nullptr;  // absent: not cancellable
 };
 
 struct Response {
@@ -28,7 +34,47 @@ struct Response {
 // scheme, a bad certificate, a body over MAX_BODY_BYTES, or a status from 400 to 599.
 class Error : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    enum class Kind { connect, timeout, status, too_large, tls, redirect, other };
+    explicit Error(const std::string& what) : Error(Kind::other, what) {}
+    Error(Kind kind, const std::string& what, long status = 0)
+        : std::runtime_error(what), kind_(kind), status_(status) {}
+    Kind kind() const noexcept { return kind_; }
+    long status() const noexcept { return status_; }  // the HTTP status for Kind::status
+
+  private:
+    Kind kind_;
+    long status_;
+};
+
+// A request that the user cancelled. Not an Error: a cancelled request is no failure, so
+// the sources' handlers of Error let it pass without printing anything.
+class Cancelled : public std::exception {
+  public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
+// Cancels the requests made under it, from any thread. A request that is under way
+// notices at its next progress report.
+class Cancellation {
+  public:
+    void cancel() noexcept { cancelled_.store(true); }
+    bool cancelled() const noexcept { return cancelled_.load(); }
+
+  private:
+    std::atomic<bool> cancelled_{false};
+};
+
+// While alive, every page request made by this thread (get_page) runs under `c`. A
+// request started after c->cancel() throws Cancelled without connecting.
+class CancelScope {
+  public:
+    explicit CancelScope(std::shared_ptr<Cancellation> c);
+    ~CancelScope();
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+  private:
+    std::shared_ptr<Cancellation> previous_;
 };
 
 inline constexpr std::size_t MAX_BODY_BYTES = 64u << 20;

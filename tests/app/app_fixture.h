@@ -26,6 +26,7 @@
 #include <string>
 
 #include "app/lirvanto_app.h"
+#include "app/log_writer.h"
 #include "support/https_server.h"
 
 // QtGui's entry points for synthetic key input, the ones QtTest's key clicks use: the
@@ -176,6 +177,18 @@ class AppTest : public ::testing::Test {
         root->show();
         root->activateWindow();
         ASSERT_TRUE(wait_for([&] { return QApplication::activeWindow() == root.get(); }));
+    }
+
+    // Runs the event loop until the running lookup has ended (its outcome applied, any
+    // dialog answered) and its row is in the log.
+    void finish_lookup() {
+        ASSERT_TRUE(wait_for([&] { return !app->_lookup_running(); }, 30000));
+        ASSERT_TRUE(flush_result_log());
+    }
+    // A whole lookup of what the word field holds.
+    void lookup() {
+        app->fetch_word();
+        finish_lookup();
     }
 
     QPushButton* button(const QString& text) const {
