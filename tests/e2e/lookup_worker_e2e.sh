@@ -2,7 +2,7 @@
 # A lookup that waits for a slow site, through the real program: meanwhile the window
 # redraws what another window covered and answers the desktop's pings at once; Esc ends
 # the lookup without a trace; a second Return replaces it; closing the window ends the
-# program at once.
+# program at once, yet a finished lookup's row is still written.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_enter_namespaces "$@"
@@ -105,4 +105,22 @@ wait "$E2E_APP_PID" || rc=$?
 [ "$took_ms" -le 500 ] || e2e_fail "the program took $took_ms ms to end after the close"
 [ "$(rows)" -eq 3 ] || e2e_fail "closing logged a row"
 
-echo "PASS: pings answered in $pings during a lookup, redrawn ($differ differing pixels), Esc and a replacing lookup left one row each, closed in $took_ms ms"
+# 5. A lookup that has finished is logged before the program ends, even while another
+# program holds the log's lock and the row waits for it.
+e2e_start_app
+# The lock is held on a descriptor of this script's own, so no process outlives the test.
+exec {lock_fd}>>"$log"
+flock "$lock_fd"
+e2e_type "слово"
+e2e_key Return
+e2e_wait_for 15 grep -q "^GET /index.php?swrd=%D1%81" <(tail -n 1 "$E2E_DIR/requests.log") ||
+    e2e_fail "the last lookup did not reach the site"
+sleep 0.3
+start_ns="$(date +%s%N)"
+"$E2E_CLOSE_WINDOW" "$E2E_WINDOW" || e2e_fail "cannot close the window"
+e2e_wait_for 15 bash -c "! kill -0 $E2E_APP_PID 2>/dev/null" || e2e_fail "the program did not end"
+locked_exit_ms=$((($(date +%s%N) - start_ns) / 1000000))
+exec {lock_fd}>&-
+[ "$(rows)" -eq 4 ] || e2e_fail "the finished lookup's row was lost at exit"
+
+echo "PASS: pings answered in $pings during a lookup, redrawn ($differ differing pixels), Esc and a replacing lookup left one row each, closed in $took_ms ms; with the log locked, the row was written and the program ended after $locked_exit_ms ms"
