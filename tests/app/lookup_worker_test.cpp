@@ -100,13 +100,19 @@ TEST_F(LookupWorkerTest, TheWindowGoesOnWhileTheSitesAreAskedAndSaysWhichOne) {
     EXPECT_EQ(app->status_line->text(), ASKING_PRIMARY);
     EXPECT_EQ(override_cursor(), Qt::WaitCursor);
 
-    // The event loop runs: timers fire and typing edits the field.
+    // The event loop runs: timers fire, typing edits the field.
     bool fired = false;
     QTimer::singleShot(20, [&] { fired = true; });
     ASSERT_TRUE(wait_for([&] { return fired; }, 300));
     qt_handleKeyEvent(root->windowHandle(), QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a", false,
                       1);
     EXPECT_EQ(app->word_var.get(), "мамаa");
+    // The clipboard monitor goes on polling.
+    app->clipboard_poll_ms = 20;
+    app->toggle_clipboard_monitor();
+    QGuiApplication::clipboard()->setText("кіт");
+    EXPECT_TRUE(wait_for([&] { return app->word_var.get() == "кіт"; }, 1000));
+    app->toggle_clipboard_monitor();
 
     ASSERT_TRUE(wait_for([&] { return app->status_line->text() == ASKING_FALLBACK; }));
     EXPECT_TRUE(app->_lookup_running());
