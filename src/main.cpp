@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include "app/lirvanto_app.h"
+#include "app/lookup_runner.h"
 #include "app/qt_platform.h"
 #include "app/qt_translations.h"
 #include "audio/shutdown.h"
@@ -15,5 +17,8 @@ int main(int argc, char** argv) {
     // Shown at once: nothing of the network, the CA store or the charset converters is
     // loaded before the first lookup.
     root.show();
-    return lirvanto::audio::end_process_if_workers_running(application.exec());
+    // Once the window is on the screen, the lookup is made ready in the background.
+    lirvanto::prepare_lookup_once_shown(root.windowHandle());
+    const int rc = lirvanto::end_process_if_lookup_running(application.exec());
+    return lirvanto::audio::end_process_if_workers_running(rc);
 }

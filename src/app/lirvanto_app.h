@@ -19,6 +19,11 @@ class QTextEdit;
 class QTimer;
 class QWidget;
 
+namespace lirvanto {
+class BusyCursor;
+class LookupRunner;
+struct LookupResult;
+}  // namespace lirvanto
 namespace lirvanto::audio {
 class ErrorSink;
 }
@@ -41,6 +46,13 @@ class LirvantoApp : public QObject {
 
     // --- lookup command and results log (app/) ---
     void fetch_word(QKeyEvent* event = nullptr);
+    // Esc: the running lookup ends now, leaving no trace; without one it does nothing.
+    void _cancel_lookup();
+    bool _lookup_running() const;
+    // A lookup's outcome, on the UI thread: the display, then the results-log row.
+    void _apply_result(const QString& word, const lirvanto::LookupResult& result);
+    // Neither site had the word: the error dialog, then the display is cleared.
+    void _apply_failure();
     void save_result(const QString& word, const std::u32string& accented,
                      std::optional<int> accent_idx);
 
@@ -76,6 +88,8 @@ class LirvantoApp : public QObject {
     QTextEdit* txt = nullptr;
     QLineEdit* entry_accented = nullptr;
     QLabel* other_accented_label = nullptr;
+    // Along the bottom edge: which site a running lookup is asking; empty when idle.
+    QLabel* status_line = nullptr;
 
   private:
     // Return and keypad Enter for the whole window (app/return_key.cpp).
@@ -86,4 +100,8 @@ class LirvantoApp : public QObject {
     QTimer* clipboard_poll_timer_ = nullptr;
     // Where pronunciation workers hand over their failures; closed by the destructor.
     std::shared_ptr<lirvanto::audio::ErrorSink> audio_errors_;
+    // The sources run here, off the UI thread; the wait cursor shows while they do.
+    std::unique_ptr<lirvanto::LookupRunner> lookup_runner_;
+    std::unique_ptr<lirvanto::BusyCursor> lookup_busy_;
+    void _end_lookup_indication();
 };

@@ -1,14 +1,20 @@
-// The lookup command: the word field to the two sources, the outcome to the display and
-// to the results log.
+// The lookup command: the word field to the two sources on the worker, the outcome to the
+// display and to the results log.
+#include <QLabel>
 #include <QMessageBox>
 
+#include <stdexcept>
+
 #include "app/busy_cursor.h"
+#include "app/handler_guard.h"
 #include "app/lirvanto_app.h"
+#include "app/log_writer.h"
+#include "app/lookup_runner.h"
 #include "app/qt_text.h"
 #include "app/results_log.h"
+#include "app/status_line.h"
 #include "app/window_texts.h"
-#include "lookup/fallback_source.h"
-#include "lookup/primary_source.h"
+#include "lookup/site_settings.h"
 #include "lookup/text.h"
 
 using namespace lirvanto;
@@ -18,36 +24,67 @@ void LirvantoApp::fetch_word(QKeyEvent* /*event*/) {
     const std::u32string typed = to_u32(word_var.get());
     const std::u32string word(trim(typed));
     // A word copied from a textbook carries its stress mark; the sites know it without.
-    const std::u32string query = remove_stress_marks(word);
+    std::u32string query = remove_stress_marks(word);
     if (query.empty()) {
+        // A lookup still running goes on.
         QMessageBox::warning(root, texts::warning_title(), texts::empty_word());
         return;
     }
 
-    // The window takes no input until the sources and the log are done; the wait cursor
-    // says so.
-    BusyCursor busy;
-    std::optional<LookupResult> result = fetch_from_primary_dictionary(query);
-    if (!result) result = fetch_from_fallback_dictionary(query);
-    if (!result) {
-        busy.end();
-        // The previous result stays on display until the user has read the message.
-        QMessageBox::critical(root, texts::error_title(), texts::lookup_failed());
-        _set_colored(std::u32string(), std::nullopt);
-        accented_var.set(QString());
-        _set_audio(std::nullopt);
-        _set_other_accented({});
-        return;
-    }
+    // The window stays live while the sources run; the wait cursor and the status line
+    // say that a lookup is under way.
+    if (!lookup_busy_) lookup_busy_ = std::make_unique<BusyCursor>();
+    status_line->setText(asking_site(PRIMARY_SITE_LABEL));
+    lookup_runner_->start(
+        std::move(query), [this] { status_line->setText(asking_site(FALLBACK_SITE_LABEL)); },
+        [this, word = to_qstring(word)](LookupOutcome outcome) {
+            if (outcome.error) {
+                _end_lookup_indication();
+                // Reported as a failure of the command; the display keeps what it showed.
+                run_handler("fetch_word", [&] { throw std::runtime_error(*outcome.error); });
+            } else if (!outcome.result) {
+                _end_lookup_indication();
+                _apply_failure();
+            } else {
+                _apply_result(word, *outcome.result);
+                _end_lookup_indication();
+            }
+        });
+}
 
-    _set_colored(result->plain, result->accent_index);
-    accented_var.set(to_qstring(result->accented));
-    _set_audio(result->audio_url);
-    _set_other_accented(result->other_accented);
-    save_result(to_qstring(word), result->accented, result->accent_index);
+void LirvantoApp::_apply_result(const QString& word, const LookupResult& result) {
+    _set_colored(result.plain, result.accent_index);
+    accented_var.set(to_qstring(result.accented));
+    _set_audio(result.audio_url);
+    _set_other_accented(result.other_accented);
+    save_result(word, result.accented, result.accent_index);
+}
+
+void LirvantoApp::_apply_failure() {
+    // The previous result stays on display until the user has read the message.
+    QMessageBox::critical(root, texts::error_title(), texts::lookup_failed());
+    _set_colored(std::u32string(), std::nullopt);
+    accented_var.set(QString());
+    _set_audio(std::nullopt);
+    _set_other_accented({});
+}
+
+void LirvantoApp::_cancel_lookup() {
+    if (!lookup_runner_->running()) return;
+    lookup_runner_->cancel();
+    _end_lookup_indication();
+}
+
+bool LirvantoApp::_lookup_running() const { return lookup_runner_->running(); }
+
+void LirvantoApp::_end_lookup_indication() {
+    lookup_runner_->finished();
+    status_line->clear();
+    lookup_busy_.reset();
 }
 
 void LirvantoApp::save_result(const QString& word, const std::u32string& accented,
                               std::optional<int> accent_idx) {
-    append_result_row(results_log_name(), to_utf8(word), u32_to_utf8(accented), accent_idx);
+    // Written by the log's own thread: its lock wait never holds up the window.
+    queue_result_row(results_log_name(), to_utf8(word), u32_to_utf8(accented), accent_idx);
 }

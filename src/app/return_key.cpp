@@ -1,4 +1,4 @@
-// Return and keypad Enter run the lookup for the whole window.
+// Return and keypad Enter run the lookup for the whole window; Esc cancels a running one.
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -13,11 +13,17 @@
 bool LirvantoApp::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && _lookup_running()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != root) return QObject::eventFilter(watched, event);
+        _cancel_lookup();
+        return true;
+    }
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return QObject::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != root) return QObject::eventFilter(watched, event);
-    // Holding the key down would queue one blocking lookup after another.
+    // One press, one lookup: holding the key down would replace one lookup after another.
     if (!key->isAutoRepeat()) lirvanto::run_handler("fetch_word", [this, key] { fetch_word(key); });
     return true;
 }

@@ -15,11 +15,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/busy_cursor.h"
 #include "app/button_colours.h"
 #include "app/button_size.h"
 #include "app/fonts.h"
 #include "app/handler_guard.h"
 #include "app/lirvanto_app.h"
+#include "app/lookup_runner.h"
+#include "app/status_line.h"
 #include "app/window_texts.h"
 #include "audio/error_sink.h"
 
@@ -219,6 +222,9 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
     column->addWidget(other_accented_label, 0, Qt::AlignHCenter);
 
     column->addStretch(1);
+    status_line = make_status_line();
+    column->addWidget(status_line);
+    lookup_runner_ = std::make_unique<LookupRunner>(this);
 
     word_var.bind(entry);
     // A long accented form is read from its start, like the stressed-word view above it.

@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,8 +26,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/lirvanto_app.h"
+#include "app/log_writer.h"
 #include "support/https_server.h"
 
 // QtGui's entry points for synthetic key input, the ones QtTest's key clicks use: the
@@ -109,20 +113,24 @@ class FakeSites {
     FakeSites() {
         server_.server().Get("/index.php", [this](const httplib::Request& req,
                                                   httplib::Response& res) {
+            hold_back(req.get_param_value("swrd"));
             res.set_content(page(primary_, req.get_param_value("swrd"))
                                 .value_or("<html><body><p>Нічого не знайдено</p></body></html>"),
                             "text/html; charset=utf-8");
         });
-        server_.server().Get(R"(/dict/newsum/(.+))", [this](const httplib::Request& req,
-                                                            httplib::Response& res) {
-            if (auto found = page(fallback_, httplib::detail::decode_url(req.matches[1], false)))
-                res.set_content(*found, "text/html; charset=utf-8");
-            else
-                res.status = 404;
-        });
+        server_.server().Get(
+            R"(/dict/newsum/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+                const std::string word = httplib::detail::decode_url(req.matches[1], false);
+                hold_back(word);
+                if (auto found = page(fallback_, word))
+                    res.set_content(*found, "text/html; charset=utf-8");
+                else
+                    res.status = 404;
+            });
         server_.start();
         server_.route_sites(3);
     }
+    ~FakeSites() { stopping_ = true; }
 
     void set_primary(const std::string& word, const std::string& html) {
         std::lock_guard lock(mutex_);
@@ -132,10 +140,26 @@ class FakeSites {
         std::lock_guard lock(mutex_);
         fallback_[word] = html;
     }
+    // Both sites answer for `word` only after `ms` milliseconds.
+    void set_delay(const std::string& word, int ms) {
+        std::lock_guard lock(mutex_);
+        delays_[word] = ms;
+    }
     std::size_t request_count() const { return server_.requests().size(); }
     std::vector<RecordedRequest> requests() const { return server_.requests(); }
 
   private:
+    void hold_back(const std::string& word) const {
+        int ms = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto it = delays_.find(word); it != delays_.end()) ms = it->second;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!stopping_ && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
     std::optional<std::string> page(const std::map<std::string, std::string>& pages,
                                     const std::string& word) const {
         std::lock_guard lock(mutex_);
@@ -144,9 +168,12 @@ class FakeSites {
         return it->second;
     }
 
-    HttpsServer server_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> primary_, fallback_;
+    std::map<std::string, int> delays_;
+    std::atomic<bool> stopping_{false};
+    // Last, so that it stops before what its handlers read goes.
+    HttpsServer server_;
 };
 
 // The primary page for слово: stress on its first о (index 2), with a recording.
@@ -176,6 +203,18 @@ class AppTest : public ::testing::Test {
         root->show();
         root->activateWindow();
         ASSERT_TRUE(wait_for([&] { return QApplication::activeWindow() == root.get(); }));
+    }
+
+    // Runs the event loop until the running lookup has ended (its outcome applied, any
+    // dialog answered) and its row is in the log.
+    void finish_lookup() {
+        ASSERT_TRUE(wait_for([&] { return !app->_lookup_running(); }, 30000));
+        ASSERT_TRUE(flush_result_log());
+    }
+    // A whole lookup of what the word field holds.
+    void lookup() {
+        app->fetch_word();
+        finish_lookup();
     }
 
     QPushButton* button(const QString& text) const {

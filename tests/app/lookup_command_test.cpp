@@ -28,6 +28,7 @@ class LookupCommandTest : public AppTest {
         ASSERT_EQ(QApplication::focusWidget(), focus);
         press_key(root->windowHandle(), key,
                   key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        finish_lookup();
     }
 
     void expect_slovo_shown() {
@@ -74,6 +75,7 @@ TEST_F(LookupCommandTest, FetchButtonRunsOneLookup) {
     show_window();
     app->word_var.set("слово");
     button("取得")->click();
+    finish_lookup();
     EXPECT_EQ(sites.request_count(), 1u);
     expect_slovo_shown();
 }
@@ -81,7 +83,7 @@ TEST_F(LookupCommandTest, FetchButtonRunsOneLookup) {
 TEST_F(LookupCommandTest, OnlyTheTrimmedWordIsLookedUpAndLoggedWhileTheFieldKeepsItsText) {
     sites.set_primary("Слово", SLOVO_PAGE);
     app->word_var.set(" \u00A0Слово\t ");
-    app->fetch_word();
+    lookup();
     ASSERT_EQ(sites.request_count(), 1u);
     EXPECT_EQ(sites.requests()[0].target, "/index.php?swrd=%D0%A1%D0%BB%D0%BE%D0%B2%D0%BE");
     EXPECT_EQ(app->word_var.get(), " \u00A0Слово\t ");
@@ -93,7 +95,7 @@ TEST_F(LookupCommandTest, StressMarksAreNotSentToEitherSiteButStayInTheLog) {
     sites.set_fallback("Мама",
                        "<html><body><div class=\"entry\"><b>ма\u0301ма</b></div></body></html>");
     app->word_var.set(" Ма\u0301ма\u0300 ");
-    app->fetch_word();
+    lookup();
     ASSERT_EQ(sites.request_count(), 2u);
     EXPECT_EQ(sites.requests()[0].target, "/index.php?swrd=%D0%9C%D0%B0%D0%BC%D0%B0");
     EXPECT_EQ(sites.requests()[1].target, "/dict/newsum/%D0%9C%D0%B0%D0%BC%D0%B0");
@@ -105,7 +107,7 @@ TEST_F(LookupCommandTest, StressMarksAreNotSentToEitherSiteButStayInTheLog) {
 TEST_F(LookupCommandTest, EmptyWordWarnsAndChangesNothing) {
     show_window();
     app->word_var.set("слово");
-    app->fetch_word();
+    lookup();
     for (const QString& blank :
          {QString(), QString(" \t\u00A0\u3000 "), QString(" \u0301\u0300 ")}) {
         app->word_var.set(blank);
@@ -123,7 +125,7 @@ TEST_F(LookupCommandTest, EmptyWordWarnsAndChangesNothing) {
 TEST_F(LookupCommandTest, FailedLookupKeepsTheResultWhileTheErrorIsOpenAndClearsAfter) {
     show_window();
     app->word_var.set("слово");
-    app->fetch_word();
+    lookup();
     const std::string logged = log_bytes();
 
     app->word_var.set("ніщо");
@@ -149,7 +151,7 @@ TEST_F(LookupCommandTest, FallbackResultIsShownWithoutARecording) {
     sites.set_fallback("мама",
                        "<html><body><div class=\"entry\"><b>ма\u0301ма</b></div></body></html>");
     app->word_var.set("мама");
-    app->fetch_word();
+    lookup();
     EXPECT_EQ(sites.request_count(), 2u);
     EXPECT_EQ(app->txt->toPlainText(), "мама");
     EXPECT_EQ(app->accented_var.get(), "ма\u0301ма");
@@ -173,15 +175,15 @@ TEST_F(LookupCommandTest, TheWaitCursorShowsWhileALookupRunsAndGoesHoweverItEnds
                      [&] { while_running.push_back(override_cursor()); });
 
     app->word_var.set("слово");
-    app->fetch_word();
+    lookup();
     EXPECT_EQ(while_running, std::vector<std::optional<Qt::CursorShape>>{Qt::WaitCursor});
     EXPECT_EQ(override_cursor(), std::nullopt) << "after a result";
 
     // The error dialog is answered with the ordinary pointer.
     app->word_var.set("ніщо");
     std::optional<Qt::CursorShape> at_the_dialog = Qt::WaitCursor;
-    ASSERT_TRUE(run_answering_dialog([&] { app->fetch_word(); },
-                                     [&] { at_the_dialog = override_cursor(); }));
+    ASSERT_TRUE(
+        run_answering_dialog([&] { lookup(); }, [&] { at_the_dialog = override_cursor(); }));
     EXPECT_EQ(at_the_dialog, std::nullopt);
     EXPECT_EQ(override_cursor(), std::nullopt) << "after a failure";
 
@@ -201,8 +203,12 @@ TEST_F(LookupCommandTest, UnwritableLogIsReportedOnStandardErrorAndTheWindowGoes
     // A folder in the log's place cannot be opened for writing, not even by root.
     std::filesystem::create_directory(log_path());
     app->word_var.set("слово");
-    for (const auto& run : std::initializer_list<std::function<void()>>{
-             [&] { press(app->entry, Qt::Key_Return); }, [&] { button("取得")->click(); }}) {
+    for (const auto& run :
+         std::initializer_list<std::function<void()>>{[&] { press(app->entry, Qt::Key_Return); },
+                                                      [&] {
+                                                          button("取得")->click();
+                                                          finish_lookup();
+                                                      }}) {
         app->_set_colored(U"", std::nullopt);
         ::testing::internal::CaptureStderr();
         run();
@@ -214,7 +220,7 @@ TEST_F(LookupCommandTest, UnwritableLogIsReportedOnStandardErrorAndTheWindowGoes
     EXPECT_TRUE(root->isVisible());
 
     std::filesystem::remove(log_path());
-    app->fetch_word();
+    lookup();
     EXPECT_EQ(log_bytes(), BOM + HEADER + "слово,сло\u0301во,2\r\n");
 }
 

@@ -113,20 +113,20 @@ TEST_F(OtherAccentedLookupTest, ALookupShowsTheFormsAndAFailedOrPlainOneClearsTh
     };
 
     app->word_var.set("замок");
-    app->fetch_word();
+    lookup();
     expect_zamok_shown();
 
     app->word_var.set("ніщо");
-    const auto dialog = run_answering_dialog([&] { app->fetch_word(); }, expect_zamok_shown);
+    const auto dialog = run_answering_dialog([&] { lookup(); }, expect_zamok_shown);
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(label->isVisible());
     EXPECT_EQ(label->text(), "");
 
     app->word_var.set("замок");
-    app->fetch_word();
+    lookup();
     expect_zamok_shown();
     app->word_var.set("слово");
-    app->fetch_word();
+    lookup();
     EXPECT_EQ(app->accented_var.get(), "сло\u0301во");
     EXPECT_FALSE(label->isVisible());
     EXPECT_EQ(label->text(), "");

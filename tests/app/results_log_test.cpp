@@ -295,9 +295,9 @@ TEST_F(LoggedLookupTest, InputWithCommaOrQuoteIsQuoted) {
     FakeSites sites;
     for (const std::string word : {"сло,во", "\"слово\""}) sites.set_primary(word, SLOVO_PAGE);
     app->word_var.set("сло,во");
-    app->fetch_word();
+    lookup();
     app->word_var.set("\"слово\"");
-    app->fetch_word();
+    lookup();
     EXPECT_EQ(log_bytes(), BOM + HEADER + "\"сло,во\",сло\u0301во,2\r\n" +
                                "\"\"\"слово\"\"\",сло\u0301во,2\r\n");
 }

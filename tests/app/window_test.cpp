@@ -27,8 +27,9 @@ TEST_F(WindowTest, StartsEmptyWithItsTextsAndTheAudioButtonDisabled) {
 
     QStringList labels;
     for (QLabel* label : root->findChildren<QLabel*>()) labels << label->text();
-    // The last, the word's other stresses, is empty until a lookup finds some.
-    EXPECT_EQ(labels, QStringList({"単語", "カラー表示（ナゴロス）", "アクセント記号付き", ""}));
+    // The word's other stresses and the status line are empty until a lookup fills them.
+    EXPECT_EQ(labels,
+              QStringList({"単語", "カラー表示（ナゴロス）", "アクセント記号付き", "", ""}));
     EXPECT_FALSE(app->other_accented_label->isVisibleTo(root.get()));
     QStringList buttons;
     for (QPushButton* b : root->findChildren<QPushButton*>()) buttons << b->text();

@@ -374,7 +374,10 @@ class ClipboardLookupTest : public ClipboardTest {
 
 TEST_F(ClipboardLookupTest, PasteFillsTheFieldWithTheFirstWordAndLooksItUp) {
     clipboard().setText(QString::fromUtf8("«Слово» — це\nдалі"));
-    const auto dialog = run_answering_dialog([&] { app->paste_from_clipboard(); });
+    const auto dialog = run_answering_dialog([&] {
+        app->paste_from_clipboard();
+        finish_lookup();
+    });
     EXPECT_FALSE(dialog) << dialog->text.toStdString();
     EXPECT_EQ(entry_text(), QString::fromUtf8("Слово"));
     ASSERT_EQ(sites.request_count(), 1u);
@@ -408,7 +411,10 @@ TEST_F(ClipboardLookupTest, TextOfferedOnlyInAPlainTextVariantCounts) {
         app->toggle_clipboard_monitor();
 
         app->entry->setText("typed");
-        const auto dialog = run_answering_dialog([&] { app->paste_from_clipboard(); });
+        const auto dialog = run_answering_dialog([&] {
+            app->paste_from_clipboard();
+            finish_lookup();
+        });
         EXPECT_FALSE(dialog) << dialog->text.toStdString();
         EXPECT_EQ(entry_text(), QString::fromUtf8("слово")) << "the paste button";
         EXPECT_EQ(app->entry_accented->text(), QString::fromUtf8("сло\u0301во"));
@@ -424,7 +430,10 @@ TEST_F(ClipboardLookupTest, StressedWordGoesIntoTheFieldBareAndIsLookedUp) {
     EXPECT_EQ(sites.request_count(), 0u);
 
     clipboard().setText(QString::fromUtf8("«Сло\u0300во» — це"));
-    const auto dialog = run_answering_dialog([&] { app->paste_from_clipboard(); });
+    const auto dialog = run_answering_dialog([&] {
+        app->paste_from_clipboard();
+        finish_lookup();
+    });
     EXPECT_FALSE(dialog) << dialog->text.toStdString();
     EXPECT_EQ(entry_text(), QString::fromUtf8("Слово"));
     ASSERT_EQ(sites.request_count(), 1u);

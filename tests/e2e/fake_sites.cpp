@@ -4,11 +4,14 @@
 //                       information when missing)
 //   fallback/WORD.html  the fallback site's entry page for WORD (404 when missing)
 //   static/PATH         any other path, e.g. a recording (404 when missing)
+//   delay/WORD          milliseconds both sites wait before they answer for WORD; the
+//                       wait is logged as "WAIT TARGET" when it begins
 // Every request is appended to the request log as "METHOD TARGET", one line each.
 //
 // usage: lirvanto_e2e_fake_sites CERT KEY PAGES_DIR PORT REQUEST_LOG READY_FILE
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +55,19 @@ std::string content_type_of(const fs::path& path) {
     return "application/octet-stream";
 }
 
+// A slow site: the answer for `word` comes after the delay its file names.
+void hold_back(const fs::path& pages, const std::string& word, const std::string& target,
+               const std::string& request_log, std::mutex& log_mutex) {
+    if (!is_safe_name(word) || word.find('/') != std::string::npos) return;
+    const std::optional<std::string> delay = read_file(pages / "delay" / word);
+    if (!delay) return;
+    {
+        std::lock_guard lock(log_mutex);
+        std::ofstream(request_log, std::ios::app) << "WAIT " << target << '\n';
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(*delay)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,12 +92,14 @@ int main(int argc, char** argv) {
     });
 
     server.Get("/index.php", [&](const httplib::Request& req, httplib::Response& res) {
+        hold_back(pages, req.get_param_value("swrd"), req.target, request_log, log_mutex);
         res.set_content(page(pages / "primary", req.get_param_value("swrd"))
                             .value_or("<html><body><p>Нічого не знайдено</p></body></html>"),
                         "text/html; charset=utf-8");
     });
     server.Get(R"(/dict/newsum/([^/]+))", [&](const httplib::Request& req, httplib::Response& res) {
         const std::string word = httplib::detail::decode_url(req.matches[1], false);
+        hold_back(pages, word, req.target, request_log, log_mutex);
         if (auto found = page(pages / "fallback", word))
             res.set_content(*found, "text/html; charset=utf-8");
         else

@@ -130,7 +130,7 @@ e2e_setup() {
     E2E_FAKE_SITES="$(e2e_reachable "$(realpath "$E2E_FAKE_SITES")")"
     # The helper programs some tests are given.
     local helper
-    for helper in E2E_CLOSE_WINDOW E2E_SILENT_OWNER E2E_CURSOR_IMAGE; do
+    for helper in E2E_CLOSE_WINDOW E2E_SILENT_OWNER E2E_CURSOR_IMAGE E2E_WINDOW_PROBE; do
         if [ -n "${!helper:-}" ]; then
             printf -v "$helper" '%s' "$(e2e_reachable "$(realpath "${!helper}")")"
         fi
