@@ -1,5 +1,6 @@
 // The lookup command: the word field to the two sources, the outcome to the display and
 // to the results log.
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "app/busy_cursor.h"
@@ -26,25 +27,44 @@ void LirvantoApp::fetch_word(QKeyEvent* /*event*/) {
 
     // The window takes no input until the sources and the log are done; the wait cursor
     // says so.
+    lookup_field_text_ = entry->text();
     BusyCursor busy;
     std::optional<LookupResult> result = fetch_from_primary_dictionary(query);
     if (!result) result = fetch_from_fallback_dictionary(query);
     if (!result) {
         busy.end();
-        // The previous result stays on display until the user has read the message.
-        QMessageBox::critical(root, texts::error_title(), texts::lookup_failed());
-        _set_colored(std::u32string(), std::nullopt);
-        accented_var.set(QString());
-        _set_audio(std::nullopt);
-        _set_other_accented({});
+        _apply_failure();
         return;
     }
+    _apply_result(to_qstring(word), *result);
+}
 
-    _set_colored(result->plain, result->accent_index);
-    accented_var.set(to_qstring(result->accented));
-    _set_audio(result->audio_url);
-    _set_other_accented(result->other_accented);
-    save_result(to_qstring(word), result->accented, result->accent_index);
+void LirvantoApp::_apply_result(const QString& word, const LookupResult& result) {
+    _set_colored(result.plain, result.accent_index);
+    accented_var.set(to_qstring(result.accented));
+    _set_audio(result.audio_url);
+    _set_other_accented(result.other_accented);
+    _set_dictionary_form(word, &result);
+    _add_history(word, result);
+    _select_looked_up_word();
+    save_result(word, result.accented, result.accent_index);
+}
+
+void LirvantoApp::_apply_failure() {
+    // The previous result stays on display until the user has read the message.
+    QMessageBox::critical(root, texts::error_title(), texts::lookup_failed());
+    _set_colored(std::u32string(), std::nullopt);
+    accented_var.set(QString());
+    _set_audio(std::nullopt);
+    _set_other_accented({});
+    _set_dictionary_form(QString(), nullptr);
+    _select_looked_up_word();
+}
+
+void LirvantoApp::_select_looked_up_word() {
+    // Only the field's selection changes, never the focus: a button reached with Tab
+    // keeps it.
+    if (entry->text() == lookup_field_text_) entry->selectAll();
 }
 
 void LirvantoApp::save_result(const QString& word, const std::u32string& accented,

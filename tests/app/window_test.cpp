@@ -27,8 +27,11 @@ TEST_F(WindowTest, StartsEmptyWithItsTextsAndTheAudioButtonDisabled) {
 
     QStringList labels;
     for (QLabel* label : root->findChildren<QLabel*>()) labels << label->text();
-    // The last, the word's other stresses, is empty until a lookup finds some.
-    EXPECT_EQ(labels, QStringList({"単語", "カラー表示（ナゴロス）", "アクセント記号付き", ""}));
+    // The last two, the dictionary form and the word's other stresses, are empty until a
+    // lookup finds them.
+    EXPECT_EQ(labels,
+              QStringList({"単語", "カラー表示（ナゴロス）", "アクセント記号付き", "", ""}));
+    EXPECT_FALSE(app->dictionary_form_label->isVisibleTo(root.get()));
     EXPECT_FALSE(app->other_accented_label->isVisibleTo(root.get()));
     QStringList buttons;
     for (QPushButton* b : root->findChildren<QPushButton*>()) buttons << b->text();
@@ -172,8 +175,10 @@ TEST_F(WindowTest, EveryWidgetHasItsAccessibleNameAndTabFollowsTheRows) {
     EXPECT_EQ(accessible_name(app->txt), "カラー表示（ナゴロス）");
     EXPECT_EQ(accessible_name(app->entry_accented), "アクセント記号付き");
     EXPECT_EQ(accessible_name(app->other_accented_label), "別のアクセント");
+    EXPECT_EQ(accessible_name(app->dictionary_form_label), "辞書形");
+    EXPECT_EQ(accessible_name(app->history_list), "履歴");
     for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (label == app->other_accented_label) continue;
+        if (label == app->other_accented_label || label == app->dictionary_form_label) continue;
         EXPECT_EQ(accessible_name(label), label->text());
     }
     for (QPushButton* b : root->findChildren<QPushButton*>())
