@@ -65,8 +65,9 @@ void LirvantoApp::_build_history(QVBoxLayout* column) {
     row->addWidget(history_list);
     column->addWidget(frame, 1, Qt::AlignHCenter);
 
-    connect(history_list, &QListWidget::currentRowChanged, this,
-            [this](int index) { run_handler("show_history_row", [&] { _show_history_row(index); }); });
+    connect(history_list, &QListWidget::currentRowChanged, this, [this](int index) {
+        run_handler("show_history_row", [&] { _show_history_row(index); });
+    });
     // A click on the row already selected shows it again too.
     connect(history_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         run_handler("show_history_row", [&] { _show_history_row(history_list->row(item)); });
@@ -148,7 +149,8 @@ void LirvantoApp::_start_reading_history_log() {
             return;  // a log that cannot be read adds nothing
         }
         QMetaObject::invokeMethod(
-            this, [this, rows = std::move(rows)]() mutable { _add_logged_history(std::move(rows)); },
+            this,
+            [this, rows = std::move(rows)]() mutable { _add_logged_history(std::move(rows)); },
             Qt::QueuedConnection);
     });
 }

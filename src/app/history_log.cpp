@@ -171,17 +171,16 @@ std::vector<LoggedLookup> parse_results_log(std::string_view bytes, std::size_t 
     std::vector<Row> rows = split_rows(bytes);
     std::vector<LoggedLookup> found;
     for (auto it = rows.rbegin(); it != rows.rend() && found.size() < max_rows; ++it) {
-        const bool header = !starts_mid_row && it == std::prev(rows.rend()) &&
-                            it->fields ==
-                                std::vector<std::string>{"Input", "Accented(U+0301)", "AccentIndex"};
+        const bool header =
+            !starts_mid_row && it == std::prev(rows.rend()) &&
+            it->fields == std::vector<std::string>{"Input", "Accented(U+0301)", "AccentIndex"};
         if (header) continue;
         if (auto lookup = to_lookup(*it)) found.push_back(std::move(*lookup));
     }
     return found;
 }
 
-std::vector<LoggedLookup> read_results_log(const std::filesystem::path& log,
-                                           std::size_t max_rows) {
+std::vector<LoggedLookup> read_results_log(const std::filesystem::path& log, std::size_t max_rows) {
     bool cut = false;
     const std::optional<std::string> bytes = read_tail(log, cut);
     if (!bytes) return {};

@@ -27,8 +27,8 @@ class FocusTest : public AppTest {
     static void click(QWidget* widget) {
         const QPointF centre = QRectF(widget->rect()).center();
         const QPointF global = widget->mapToGlobal(centre);
-        QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(widget, &press);
@@ -92,8 +92,9 @@ TEST_F(FocusTest, TabAndSpaceOnAButtonLookUpAndKeepTheFocusThere) {
 
 TEST_F(FocusTest, TabVisitsTheRowsInOrderWithEveryLineShown) {
     show_window();
-    sites.set_primary("руки", "<html><body><b>рук<span class=\"nagolos\">а</span></b>"
-                              "<audio src=\"/audio/ruka.mp3\"></audio></body></html>");
+    sites.set_primary("руки",
+                      "<html><body><b>рук<span class=\"nagolos\">а</span></b>"
+                      "<audio src=\"/audio/ruka.mp3\"></audio></body></html>");
     app->word_var.set("руки");
     app->fetch_word();
     app->_set_other_accented({U"ру\u0301ка"});
@@ -133,8 +134,8 @@ TEST_F(FocusTest, ALookupSelectsTheWordUnlessTheFieldWasEditedMeanwhile) {
 
     // Edited while the dialog was open: left as the user left it.
     app->word_var.set("ніщо");
-    ASSERT_TRUE(run_answering_dialog([&] { app->fetch_word(); },
-                                     [&] { app->entry->setText("інше"); }));
+    ASSERT_TRUE(
+        run_answering_dialog([&] { app->fetch_word(); }, [&] { app->entry->setText("інше"); }));
     EXPECT_EQ(app->word_var.get(), "інше");
     EXPECT_FALSE(app->entry->hasSelectedText());
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -199,6 +200,26 @@ TEST_F(WindowTest, EveryWidgetHasItsAccessibleNameAndTabFollowsTheRows) {
          w = w->nextInFocusChain())
         if (rows.contains(w)) chain << w;
     EXPECT_EQ(QList<QWidget*>({app->entry}) + chain, rows);
+}
+
+TEST_F(WindowTest, MessageBoxesUseTheWindowsFamilyAtTheMainSize) {
+    show_window();
+    std::vector<QFont> fonts;
+    const auto dialog =
+        run_answering_dialog([&] { app->fetch_word(); },
+                             [&] {
+                                 QWidget* box = QApplication::activeModalWidget();
+                                 fonts.push_back(box->font());
+                                 for (QLabel* label : box->findChildren<QLabel*>())
+                                     if (label->text() == "単語を入力してください。")
+                                         fonts.push_back(label->font());
+                             });
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(fonts.size(), 2u) << "the box and its text";
+    for (const QFont& font : fonts) {
+        EXPECT_EQ(font.families().value(0), IS_MAC ? "Helvetica" : "Arial");
+        EXPECT_EQ(font.pointSize(), 16);
+    }
 }
 
 }  // namespace
