@@ -129,11 +129,15 @@ QLabel* make_line_below_accented(const QFont& accented_font, const QString& name
     label->setAlignment(Qt::AlignCenter);
     label->setContentsMargins(0, 4, 0, 4);
     label->setMinimumWidth(1);
-    label->setFixedHeight(QFontMetrics(font).height() + 8);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // One line as a selectable label draws it: Japanese (from a taller face), and
+    // Cyrillic with its accent mark.
+    label->setText(QStringLiteral("辞Ѓ\u0301g"));
+    label->setFixedHeight(label->sizeHint().height());
+    label->setText(QString());
     QSizePolicy policy = label->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     label->setSizePolicy(policy);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setAccessibleName(name);
     label->setVisible(false);
     return label;

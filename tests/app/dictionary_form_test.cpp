@@ -21,12 +21,14 @@ class DictionaryFormTest : public AppTest {
 const std::string RUKY_PAGE =
     "<html><body><b>РУК<span class=\"nagolos\">А</span></b>, -и, <i>ж.</i></body></html>";
 
-std::map<QWidget*, QRect> geometries_but(QWidget* root, QWidget* line) {
+// Where every widget but the two lines below the accented field stands.
+std::map<QWidget*, QRect> geometries_but(QWidget* root, QWidget* line, QWidget* other_line) {
     root->layout()->activate();
     QCoreApplication::processEvents();
     std::map<QWidget*, QRect> places;
     for (QWidget* w : root->findChildren<QWidget*>())
-        if (w != line) places[w] = QRect(w->mapTo(root, QPoint(0, 0)), w->size());
+        if (w != line && w != other_line)
+            places[w] = QRect(w->mapTo(root, QPoint(0, 0)), w->size());
     return places;
 }
 
@@ -36,7 +38,7 @@ TEST_F(DictionaryFormTest, ShownForAnotherFormHiddenForTheSameClearedByAFailure)
     sites.set_primary("слово", SLOVO_PAGE);
     sites.set_primary("Слово", SLOVO_PAGE);
     QLabel* line = app->dictionary_form_label;
-    const auto before = geometries_but(root.get(), line);
+    const auto before = geometries_but(root.get(), line, app->other_accented_label);
     const QString ruky_line = "辞書形：рука\u0301（入力: руки）";
 
     struct Step {
@@ -55,11 +57,18 @@ TEST_F(DictionaryFormTest, ShownForAnotherFormHiddenForTheSameClearedByAFailure)
         app->fetch_word();
         EXPECT_EQ(line->text(), step.shown);
         EXPECT_EQ(line->isVisible(), !step.shown.isEmpty());
-        EXPECT_EQ(geometries_but(root.get(), line), before) << "another widget moved";
+        EXPECT_EQ(geometries_but(root.get(), line, app->other_accented_label), before)
+            << "another widget moved";
     }
     const QRect field(app->entry_accented->mapTo(root.get(), QPoint(0, 0)),
                       app->entry_accented->size());
     EXPECT_GE(line->mapTo(root.get(), QPoint(0, 0)).y(), field.bottom());
+    app->_set_other_accented({U"ру\u0301ки"});
+    for (QLabel* l : {line, app->other_accented_label})
+        EXPECT_GE(l->height(), l->sizeHint().height()) << "a line drawn whole";
+    EXPECT_EQ(geometries_but(root.get(), line, app->other_accented_label), before)
+        << "another widget moved";
+    app->_set_other_accented({});
 
     app->word_var.set("ніщо");
     const auto dialog = run_answering_dialog([&] { app->fetch_word(); },
