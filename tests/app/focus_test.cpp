@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -22,19 +21,7 @@ class FocusTest : public AppTest {
         sites.set_primary("слово", SLOVO_PAGE);
     }
 
-    // A press and release of the left mouse button in the middle of `widget`, through
-    // the application as a real click goes.
-    static void click(QWidget* widget) {
-        const QPointF centre = QRectF(widget->rect()).center();
-        const QPointF global = widget->mapToGlobal(centre);
-        QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-        QCoreApplication::processEvents();
-    }
+    static void click(QWidget* widget) { click_widget(widget, widget->rect().center()); }
 
     // The widgets Tab visits from the word field, until it comes back to it.
     QList<QWidget*> tab_cycle() {

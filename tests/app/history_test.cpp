@@ -1,8 +1,12 @@
 // The history below the result: this run's lookups newest first, then the results log's
 // rows; a row selected shows again without a request, and Return looks it up again.
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -152,6 +156,49 @@ TEST_F(HistoryTest, ReturnInTheListLooksTheRowUpAgainAndLogsOneRow) {
     EXPECT_EQ(sites.request_count(), requests + 2);
     EXPECT_EQ(log_bytes(), log + "руки,рука\u0301,3\r\nруки,рука\u0301,3\r\n");
     EXPECT_EQ(rows().size(), 4);
+}
+
+TEST_F(HistoryTest, ADoubleClickAndTheMenuLookUpAgainAndTheMenuCopies) {
+    show_window();
+    look_up("руки");
+    look_up("слово");
+    QListWidget* list = app->history_list;
+    const QRect ruky = list->visualItemRect(list->item(1));
+
+    // A click puts the keyboard in the list; a double-click looks the row up again.
+    app->entry->setFocus();
+    click_widget(list->viewport(), ruky.center());
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(app->accented_var.get(), "рука\u0301") << "the clicked row shown";
+    const std::size_t requests = sites.request_count();
+    click_widget(list->viewport(), ruky.center(), true);
+    EXPECT_EQ(sites.request_count(), requests + 1);
+    EXPECT_EQ(app->word_var.get(), "руки");
+    EXPECT_EQ(list->count(), 3);
+
+    // The menu of the row below the pointer.
+    QStringList entries;
+    const auto choose = [&](const QString& wanted) {
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* action : menu->actions()) {
+                entries << action->text();
+                if (action->text() == wanted) menu->setActiveAction(action);
+            }
+            press_key(menu->windowHandle(), Qt::Key_Return);
+        });
+        emit list->customContextMenuRequested(list->visualItemRect(list->item(2)).center());
+    };
+    choose("コピー（アクセント付き）");
+    EXPECT_EQ(entries, QStringList({"もう一度調べる", "コピー（アクセント付き）"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "рука\u0301");
+    EXPECT_EQ(sites.request_count(), requests + 1);
+    choose("もう一度調べる");
+    EXPECT_EQ(sites.request_count(), requests + 2);
+    EXPECT_EQ(list->count(), 4);
+    EXPECT_TRUE(
+        log_bytes().ends_with("слово,сло\u0301во,2\r\nруки,рука\u0301,3\r\nруки,рука\u0301,3\r\n"));
 }
 
 }  // namespace
