@@ -19,9 +19,9 @@ namespace lirvanto {
 
 namespace {
 
-// 500 ordinary rows take some 30 KiB; this leaves room for rows of long pasted text
-// without ever reading a huge file whole.
-constexpr std::size_t MAX_TAIL_BYTES = 4u << 20;
+// 500 ordinary rows take some 30 KiB; this leaves room for 500 rows of 2 KiB of pasted
+// text without ever reading or splitting a huge file whole.
+constexpr std::size_t MAX_TAIL_BYTES = 1u << 20;
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 

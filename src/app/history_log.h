@@ -30,7 +30,7 @@ std::vector<LoggedLookup> parse_results_log(std::string_view bytes, std::size_t 
                                             bool starts_mid_row = false);
 
 // The last `max_rows` data rows of the log at `log`, newest first. Reads at most the
-// log's last few MiB, opens it read-only without blocking (a FIFO or a device never
+// log's last MiB, opens it read-only without blocking (a FIFO or a device never
 // holds the reader up), reads nothing but a regular file, and never creates one. A log
 // that is missing or cannot be read gives no rows.
 std::vector<LoggedLookup> read_results_log(const std::filesystem::path& log,

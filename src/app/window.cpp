@@ -157,7 +157,7 @@ void on_click(QPushButton* button, LirvantoApp* app, const char* name, Op op) {
 
 LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root_window) {
     root->setWindowTitle(texts::window_title());
-    // Every message box, whichever part of the program opens it, in the window's face.
+    // Every message box, whichever code opens it, in the window's face.
     QApplication::setFont(make_font(MAIN_FONT), "QMessageBox");
     root->resize(880, 580);
 
