@@ -1,4 +1,4 @@
-// The two display operations the lookup command calls.
+// The display operations the lookup command and the history call.
 #include <QColor>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +11,7 @@
 #include "app/lirvanto_app.h"
 #include "app/qt_text.h"
 #include "app/window_texts.h"
+#include "lookup/word_form.h"
 
 using namespace lirvanto;
 
@@ -73,4 +74,11 @@ void LirvantoApp::_set_other_accented(const std::vector<std::u32string>& forms) 
     // The name stays the same; the forms are the description a reader adds to it.
     other_accented_label->setAccessibleDescription(joined);
     other_accented_label->setVisible(!forms.empty());
+}
+
+void LirvantoApp::_set_dictionary_form(const QString& word, const LookupResult* result) {
+    const bool shown = result && !is_same_word(result->plain, to_u32(word));
+    dictionary_form_label->setText(
+        shown ? texts::dictionary_form(to_qstring(result->accented), word) : QString());
+    dictionary_form_label->setVisible(shown);
 }

@@ -6,17 +6,22 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/text_var.h"
+#include "lookup/lookup_result.h"
 
 class QEvent;
 class QKeyEvent;
+class QPoint;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTextEdit;
 class QTimer;
+class QVBoxLayout;
 class QWidget;
 
 namespace lirvanto {
@@ -43,6 +48,9 @@ class LirvantoApp : public QObject {
     void _set_audio(const std::optional<std::string>& url);
     // The line of the word's other stresses below the accented field; hidden when empty.
     void _set_other_accented(const std::vector<std::u32string>& forms);
+    // The line below the accented field that names the dictionary form when it is not
+    // the word looked up; hidden when they agree or there is no result.
+    void _set_dictionary_form(const QString& word, const lirvanto::LookupResult* result);
 
     // --- lookup command and results log (app/) ---
     void fetch_word(QKeyEvent* event = nullptr);
@@ -55,6 +63,21 @@ class LirvantoApp : public QObject {
     void _apply_failure();
     void save_result(const QString& word, const std::u32string& accented,
                      std::optional<int> accent_idx);
+
+    // --- history (app/history.cpp) ---
+    // One row of the history: the word as looked up and what it gave. Rows read from the
+    // results log have no recording address and no other stresses.
+    struct HistoryEntry {
+        QString input;
+        lirvanto::LookupResult result;
+    };
+    void _add_history(const QString& word, const lirvanto::LookupResult& result);
+    // Appends rows read from the results log below this run's lookups.
+    void _add_logged_history(std::vector<HistoryEntry> rows);
+    // Shows a row again without a request or a log row.
+    void _show_history_row(int row);
+    // Puts a row's input into the word field and looks it up.
+    void _look_up_history_row(int row);
 
     // --- clipboard (clipboard/) ---
     void toggle_clipboard_monitor();
@@ -90,10 +113,27 @@ class LirvantoApp : public QObject {
     QLabel* other_accented_label = nullptr;
     // Along the bottom edge: which site a running lookup is asking; empty when idle.
     QLabel* status_line = nullptr;
+    QLabel* dictionary_form_label = nullptr;
+    QListWidget* history_list = nullptr;
+    // The rows of history_list, in its order: newest first.
+    std::vector<HistoryEntry> history;
 
   private:
     // Return and keypad Enter for the whole window (app/return_key.cpp).
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The history's widget, its menu and its keys (app/history.cpp).
+    void _build_history(QVBoxLayout* column);
+    void _show_history_menu(const QPoint& pos);
+    // Reads the results log for the history once, off the UI thread (app/history.cpp).
+    void _start_reading_history_log();
+    // Selects the word field's text when a lookup ends, unless the field was edited
+    // meanwhile: the next word typed then replaces the last.
+    void _select_looked_up_word();
+
+    // The word field's text when the current lookup started.
+    QString lookup_field_text_;
+    bool history_log_requested_ = false;
+    std::thread history_reader_;
 
     // The one pending clipboard poll: restarted on each turn-on, so toggling quickly can
     // never leave two poll chains running.

@@ -27,6 +27,9 @@ struct Queue {
     bool writing = false;
     bool started = false;
     std::uint64_t written = 0;  // rows done, for the flush's progress
+    // Held while a row is appended; guards `appended`.
+    std::mutex append_gate;
+    std::uint64_t appended = 0;  // rows this process has written into a log
 };
 
 // Never destroyed: the writer thread may outlive main's statics.
@@ -44,8 +47,13 @@ void write_rows() {
         q.rows.pop_front();
         q.writing = true;
         lock.unlock();
-        run_handler("save_result",
-                    [&] { append_result_row(row.log, row.input, row.accented, row.accent_index); });
+        {
+            std::lock_guard gate(q.append_gate);
+            run_handler("save_result", [&] {
+                append_result_row(row.log, row.input, row.accented, row.accent_index);
+                ++q.appended;
+            });
+        }
         lock.lock();
         q.writing = false;
         ++q.written;
@@ -79,6 +87,12 @@ bool flush_result_log(int per_row_ms) {
                 lock, limit, [&] { return q.written != before || (q.rows.empty() && !q.writing); }))
             return false;
     }
+}
+
+void while_no_row_is_appended(const std::function<void(std::uint64_t rows_appended)>& read) {
+    Queue& q = queue();
+    std::lock_guard gate(q.append_gate);
+    read(q.appended);
 }
 
 }  // namespace lirvanto

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,5 +18,10 @@ void queue_result_row(std::filesystem::path log, std::string input, std::string 
 // lock wait; a row that takes longer than `per_row_ms` beyond that is given up waiting
 // for. Returns whether the queue is empty.
 bool flush_result_log(int per_row_ms = 5000);
+
+// Runs `read` while no row is being appended, with the number of rows this process has
+// appended so far: a reader of the log can then leave out the newest rows, which are this
+// run's own lookups, shown already.
+void while_no_row_is_appended(const std::function<void(std::uint64_t rows_appended)>& read);
 
 }  // namespace lirvanto

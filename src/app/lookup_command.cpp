@@ -1,6 +1,7 @@
 // The lookup command: the word field to the two sources on the worker, the outcome to the
 // display and to the results log.
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <stdexcept>
@@ -31,6 +32,9 @@ void LirvantoApp::fetch_word(QKeyEvent* /*event*/) {
         return;
     }
 
+    // What the field held when the lookup started: the outcome selects it only if the
+    // user has not edited it since.
+    lookup_field_text_ = entry->text();
     // The window stays live while the sources run; the wait cursor and the status line
     // say that a lookup is under way.
     if (!lookup_busy_) lookup_busy_ = std::make_unique<BusyCursor>();
@@ -57,6 +61,9 @@ void LirvantoApp::_apply_result(const QString& word, const LookupResult& result)
     accented_var.set(to_qstring(result.accented));
     _set_audio(result.audio_url);
     _set_other_accented(result.other_accented);
+    _set_dictionary_form(word, &result);
+    _add_history(word, result);
+    _select_looked_up_word();
     save_result(word, result.accented, result.accent_index);
 }
 
@@ -67,6 +74,14 @@ void LirvantoApp::_apply_failure() {
     accented_var.set(QString());
     _set_audio(std::nullopt);
     _set_other_accented({});
+    _set_dictionary_form(QString(), nullptr);
+    _select_looked_up_word();
+}
+
+void LirvantoApp::_select_looked_up_word() {
+    // Only the field's selection changes, never the focus: a button reached with Tab
+    // keeps it.
+    if (entry->text() == lookup_field_text_) entry->selectAll();
 }
 
 void LirvantoApp::_cancel_lookup() {

@@ -67,6 +67,8 @@ QPushButton* make_button(const QString& text, const FontSpec& font) {
     // Return belongs to the lookup alone, never to "the default button".
     button->setAutoDefault(false);
     button->setDefault(false);
+    // Reached with Tab, never taken by a click: the keyboard stays with the word field.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -117,10 +119,11 @@ void set_one_line_size(QTextEdit* view, int chars) {
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-// The word's other stresses, below the accented field: in its face, so that U+0301 sits
-// above its letter, at the small size. Hidden while empty, so it takes no space, and
-// never wider than the window lets it be. Selectable, so that a form can be copied.
-QLabel* make_other_accented_label(const QFont& accented_font) {
+// A line below the accented field: in its face, so that U+0301 sits above its letter, at
+// the small size. Hidden while empty, but its place is kept, so that showing it moves
+// nothing; never wider than the window lets it be. Selectable, so that a form can be
+// copied.
+QLabel* make_line_below_accented(const QFont& accented_font, const QString& name) {
     auto* label = new QLabel;
     QFont font = accented_font;
     font.setPointSize(SMALL_FONT.points);
@@ -130,21 +133,35 @@ QLabel* make_other_accented_label(const QFont& accented_font) {
     label->setContentsMargins(0, 4, 0, 4);
     label->setMinimumWidth(1);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setAccessibleName(texts::other_accented_name());
+    // One line as a selectable label draws it: Japanese (from a taller face), and
+    // Cyrillic with its accent mark.
+    label->setText(QStringLiteral("辞Ѓ\u0301g"));
+    label->setFixedHeight(label->sizeHint().height());
+    label->setText(QString());
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+    label->setAccessibleName(name);
     label->setVisible(false);
     return label;
 }
 
 template <typename Op>
 void on_click(QPushButton* button, LirvantoApp* app, const char* name, Op op) {
-    QObject::connect(button, &QPushButton::clicked, app,
-                     [app, name, op] { run_handler(name, [app, &op] { op(app); }); });
+    QObject::connect(button, &QPushButton::clicked, app, [app, button, name, op] {
+        // A button that has the focus got it from Tab, and keeps it; after a click the
+        // next key typed goes to the word field.
+        if (!button->hasFocus()) app->entry->setFocus(Qt::OtherFocusReason);
+        run_handler(name, [app, &op] { op(app); });
+    });
 }
 
 }  // namespace
 
 LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root_window) {
     root->setWindowTitle(texts::window_title());
+    // Every message box, whichever code opens it, in the window's face.
+    QApplication::setFont(make_font(MAIN_FONT), "QMessageBox");
     root->resize(880, 580);
 
     auto* column = new QVBoxLayout(root);
@@ -218,10 +235,15 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
     entry_accented->setFont(make_font(ACCENT_FONT));
     set_width_in_chars(entry_accented, 40);
     add_padded(row, entry_accented);
-    other_accented_label = make_other_accented_label(entry_accented->font());
+    dictionary_form_label =
+        make_line_below_accented(entry_accented->font(), texts::dictionary_form_name());
+    column->addWidget(dictionary_form_label, 0, Qt::AlignHCenter);
+    other_accented_label =
+        make_line_below_accented(entry_accented->font(), texts::other_accented_name());
     column->addWidget(other_accented_label, 0, Qt::AlignHCenter);
 
-    column->addStretch(1);
+    // The rest of the column, down to the window's foot.
+    _build_history(column);
     status_line = make_status_line();
     column->addWidget(status_line);
     lookup_runner_ = std::make_unique<LookupRunner>(this);
@@ -273,5 +295,6 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
 }
 
 LirvantoApp::~LirvantoApp() {
+    if (history_reader_.joinable()) history_reader_.join();
     if (audio_errors_) audio_errors_->close();
 }

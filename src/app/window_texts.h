@@ -24,8 +24,18 @@ inline QString audio_available() { return QStringLiteral("🔊 発音（利用�
 inline QString colour_label() { return QStringLiteral("カラー表示（ナゴロス）"); }
 inline QString accented_label() { return QStringLiteral("アクセント記号付き"); }
 inline QString other_accented_name() { return QStringLiteral("別のアクセント"); }
-inline QString other_accented_prefix() { return QStringLiteral("別のアクセント: "); }
+inline QString other_accented_prefix() { return QStringLiteral("別のアクセント："); }
 inline QString other_accented_separator() { return QStringLiteral("、"); }
+inline QString dictionary_form_name() { return QStringLiteral("辞書形"); }
+inline QString dictionary_form(const QString& accented, const QString& input) {
+    return QStringLiteral("辞書形：%1（入力: %2）").arg(accented, input);
+}
+inline QString history_name() { return QStringLiteral("履歴"); }
+// A history row: the accented form, and the input when it is another form of the word.
+inline QString history_row(const QString& accented, const QString& input, bool same_word) {
+    return same_word ? accented : QStringLiteral("%1（%2）").arg(accented, input);
+}
+inline QString look_up_again() { return QStringLiteral("もう一度調べる"); }
 
 inline QString warning_title() { return QStringLiteral("警告"); }
 inline QString error_title() { return QStringLiteral("エラー"); }

@@ -41,6 +41,9 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int 
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type t, int k,
                                     Qt::KeyboardModifiers mods, const QString& text, bool autorep,
                                     ushort count);
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace lirvanto::test {
 
@@ -67,6 +70,23 @@ inline void press_key(QWindow* window, int key, Qt::KeyboardModifiers mods = Qt:
     if (!qt_sendShortcutOverrideEvent(window, 0, key, mods, text, false, 1))
         qt_handleKeyEvent(window, QEvent::KeyPress, key, mods, text, false, 1);
     qt_handleKeyEvent(window, QEvent::KeyRelease, key, mods, text, false, 1);
+    QCoreApplication::processEvents();
+}
+
+// A click (or a double-click) of the left button at `pos` in `widget`, through the window
+// as a real one comes: focus on click, double-click timing and all.
+inline void click_widget(QWidget* widget, QPoint pos, bool twice = false) {
+    static int timestamp = 0;
+    QWindow* window = widget->window()->windowHandle();
+    const QPointF local = widget->mapTo(widget->window(), pos);
+    const QPointF global = widget->mapToGlobal(QPointF(pos));
+    timestamp += 1000;  // never a double-click with the previous click
+    for (int i = 0; i < (twice ? 2 : 1); ++i) {
+        qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, Qt::NoModifier, ++timestamp);
+        qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, Qt::NoModifier, ++timestamp);
+    }
     QCoreApplication::processEvents();
 }
 

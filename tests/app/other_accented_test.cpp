@@ -50,13 +50,13 @@ TEST_F(OtherAccentedTest, ShowsTheFormsBelowTheAccentedFieldAndMovesNothingElse)
         QString text;
     };
     const Case cases[] = {
-        {{U"замо\u0301к"}, "別のアクセント: замо\u0301к"},
-        {{U"замо\u0301к", U"за\u0301мок"}, "別のアクセント: замо\u0301к、за\u0301мок"},
+        {{U"замо\u0301к"}, "別のアクセント：замо\u0301к"},
+        {{U"замо\u0301к", U"за\u0301мок"}, "別のアクセント：замо\u0301к、за\u0301мок"},
         // Wider than the window: the window keeps its size all the same.
         {{long_form, long_form, long_form, long_form},
-         "別のアクセント: " + QStringList(4, to_qstring(long_form)).join("、")},
+         "別のアクセント：" + QStringList(4, to_qstring(long_form)).join("、")},
         {{}, ""},
-        {{U"ру\u0301ка"}, "別のアクセント: ру\u0301ка"},
+        {{U"ру\u0301ка"}, "別のアクセント：ру\u0301ка"},
         {{}, ""},
     };
     for (const Case& c : cases) {
@@ -87,7 +87,7 @@ TEST_F(OtherAccentedTest, IsInTheAccentedFieldsFaceAtTheSmallSizeSelectableAndNa
     app->_set_other_accented({U"замо\u0301к"});
     EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-    label->setSelection(9, 6);
+    label->setSelection(8, 6);
     EXPECT_EQ(label->selectedText(), "замо\u0301к");
 
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
@@ -109,7 +109,7 @@ TEST_F(OtherAccentedLookupTest, ALookupShowsTheFormsAndAFailedOrPlainOneClearsTh
     const auto expect_zamok_shown = [&] {
         EXPECT_EQ(app->accented_var.get(), "за\u0301мок");
         EXPECT_TRUE(label->isVisible());
-        EXPECT_EQ(label->text(), "別のアクセント: замо\u0301к");
+        EXPECT_EQ(label->text(), "別のアクセント：замо\u0301к");
     };
 
     app->word_var.set("замок");

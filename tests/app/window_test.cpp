@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -27,9 +28,11 @@ TEST_F(WindowTest, StartsEmptyWithItsTextsAndTheAudioButtonDisabled) {
 
     QStringList labels;
     for (QLabel* label : root->findChildren<QLabel*>()) labels << label->text();
-    // The word's other stresses and the status line are empty until a lookup fills them.
+    // The dictionary form, the word's other stresses and the status line are empty until a
+    // lookup fills them.
     EXPECT_EQ(labels,
-              QStringList({"単語", "カラー表示（ナゴロス）", "アクセント記号付き", "", ""}));
+              QStringList({"単語", "カラー表示（ナゴロス）", "アクセント記号付き", "", "", ""}));
+    EXPECT_FALSE(app->dictionary_form_label->isVisibleTo(root.get()));
     EXPECT_FALSE(app->other_accented_label->isVisibleTo(root.get()));
     QStringList buttons;
     for (QPushButton* b : root->findChildren<QPushButton*>()) buttons << b->text();
@@ -173,8 +176,10 @@ TEST_F(WindowTest, EveryWidgetHasItsAccessibleNameAndTabFollowsTheRows) {
     EXPECT_EQ(accessible_name(app->txt), "カラー表示（ナゴロス）");
     EXPECT_EQ(accessible_name(app->entry_accented), "アクセント記号付き");
     EXPECT_EQ(accessible_name(app->other_accented_label), "別のアクセント");
+    EXPECT_EQ(accessible_name(app->dictionary_form_label), "辞書形");
+    EXPECT_EQ(accessible_name(app->history_list), "履歴");
     for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (label == app->other_accented_label) continue;
+        if (label == app->other_accented_label || label == app->dictionary_form_label) continue;
         EXPECT_EQ(accessible_name(label), label->text());
     }
     for (QPushButton* b : root->findChildren<QPushButton*>())
@@ -195,6 +200,26 @@ TEST_F(WindowTest, EveryWidgetHasItsAccessibleNameAndTabFollowsTheRows) {
          w = w->nextInFocusChain())
         if (rows.contains(w)) chain << w;
     EXPECT_EQ(QList<QWidget*>({app->entry}) + chain, rows);
+}
+
+TEST_F(WindowTest, MessageBoxesUseTheWindowsFamilyAtTheMainSize) {
+    show_window();
+    std::vector<QFont> fonts;
+    const auto dialog =
+        run_answering_dialog([&] { app->fetch_word(); },
+                             [&] {
+                                 QWidget* box = QApplication::activeModalWidget();
+                                 fonts.push_back(box->font());
+                                 for (QLabel* label : box->findChildren<QLabel*>())
+                                     if (label->text() == "単語を入力してください。")
+                                         fonts.push_back(label->font());
+                             });
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(fonts.size(), 2u) << "the box and its text";
+    for (const QFont& font : fonts) {
+        EXPECT_EQ(font.families().value(0), IS_MAC ? "Helvetica" : "Arial");
+        EXPECT_EQ(font.pointSize(), 16);
+    }
 }
 
 }  // namespace

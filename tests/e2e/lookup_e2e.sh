@@ -62,17 +62,17 @@ plain_shot="$(e2e_screenshot one-stress.png)"
 lookup_logs "замок" Return 'замок,за\xCC\x81мок,1\r\n' third
 other_shot="$(e2e_screenshot other-stresses.png)"
 
-# The bottom edge of what the window draws on its background.
-content_bottom() {
-    convert "$1" -format '%@' info: | sed -n 's/^[0-9]*x\([0-9]*\)+[0-9]*+\([0-9]*\)$/\1 \2/p' |
-        awk '{ print $1 + $2 }'
+# How many rows of the band below the accented field (above the history) carry ink.
+lines_ink_height() {
+    convert "$1" -crop 880x64+0+349 +repage -format '%@' info: |
+        sed -n 's/^[0-9]*x\([0-9]*\)+[0-9]*+[0-9]*$/\1/p'
 }
-plain_bottom="$(content_bottom "$plain_shot")"
-other_bottom="$(content_bottom "$other_shot")"
-[ -n "$plain_bottom" ] && [ -n "$other_bottom" ] || e2e_fail "cannot measure the screenshots"
+plain_ink="$(lines_ink_height "$plain_shot")"
+other_ink="$(lines_ink_height "$other_shot")"
+[ -n "$plain_ink" ] && [ -n "$other_ink" ] || e2e_fail "cannot measure the screenshots"
 # The line of other stresses adds a row of text under the accented field, and only there.
-[ "$other_bottom" -ge $((plain_bottom + 10)) ] ||
-    e2e_fail "no line of other stresses below the accented field ($plain_bottom, then $other_bottom)"
+[ "$other_ink" -ge 10 ] && [ "$plain_ink" -le 2 ] ||
+    e2e_fail "no line of other stresses below the accented field ($plain_ink, then $other_ink rows of ink)"
 size="$(convert "$other_shot" -format '%wx%h' info:)"
 [ "$size" = 880x580 ] || e2e_fail "the window is $size with the line shown"
 
@@ -85,4 +85,4 @@ GET /index.php?swrd=%D0%B7%D0%B0%D0%BC%D0%BE%D0%BA"
 $requests"
 
 e2e_app_alive || e2e_fail "the program is gone"
-echo "PASS: lookups logged byte for byte ($red red, $green light green pixels); other stresses down to row $other_bottom (from $plain_bottom); screenshots in ${E2E_ARTIFACTS:-$E2E_DIR}"
+echo "PASS: lookups logged byte for byte ($red red, $green light green pixels); other stresses: $other_ink rows of ink below the accented field; screenshots in ${E2E_ARTIFACTS:-$E2E_DIR}"
