@@ -7,6 +7,7 @@
 #include "app/qt_text.h"
 #include "app/results_log.h"
 #include "app/window_texts.h"
+#include "app/word_input.h"
 #include "lookup/fallback_source.h"
 #include "lookup/primary_source.h"
 #include "lookup/text.h"
@@ -14,11 +15,11 @@
 using namespace lirvanto;
 
 void LirvantoApp::fetch_word(QKeyEvent* /*event*/) {
-    // The field keeps what the user typed; only the looked-up word is trimmed.
-    const std::u32string typed = to_u32(word_var.get());
-    const std::u32string word(trim(typed));
-    // A word copied from a textbook carries its stress mark; the sites know it without.
-    const std::u32string query = remove_stress_marks(word);
+    // The field keeps what the user typed; the looked-up and logged word is cleaned of
+    // control characters and trimmed. A word copied from a textbook carries its stress
+    // mark, and the sites know it without, with the plain apostrophe.
+    const std::u32string word = clean_typed_word(to_u32(word_var.get()));
+    const std::u32string query = site_query_form(word);
     if (query.empty()) {
         QMessageBox::warning(root, texts::warning_title(), texts::empty_word());
         return;
