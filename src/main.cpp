@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "app/fonts.h"
 #include "app/lirvanto_app.h"
 #include "app/qt_platform.h"
 #include "app/qt_translations.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     char** qt_argv = lirvanto::qt_arguments(argc, argv);
     QApplication application(argc, qt_argv);
     lirvanto::install_qt_japanese();
+    lirvanto::set_application_font();
     QWidget root;
     LirvantoApp app(&root);
     // Shown at once: nothing of the network, the CA store or the charset converters is
