@@ -1,6 +1,6 @@
 // Starts a program under the X display of $DISPLAY and reports how long it took from
 // the start to its first window being mapped, and its resident memory once idle:
-//   lirvanto_startup_probe [--idle-ms N] PROGRAM
+//   lirvanto_startup_probe [--idle-ms N] PROGRAM [ARGUMENT...]
 // prints "map_ms=12.3 rss_kb=45678".
 
 #include <X11/Xlib.h>
@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
         idle_ms = std::atoi(argv[arg + 1]);
         arg += 2;
     }
-    if (arg + 1 != argc) {
-        std::fprintf(stderr, "usage: lirvanto_startup_probe [--idle-ms N] PROGRAM\n");
+    if (arg >= argc) {
+        std::fprintf(stderr, "usage: lirvanto_startup_probe [--idle-ms N] PROGRAM [ARGUMENT...]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        execl(argv[arg], argv[arg], static_cast<char*>(nullptr));
+        execv(argv[arg], argv + arg);
         _exit(127);
     }
     if (pid < 0) return 2;

@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "app/fonts.h"
 #include "app/lirvanto_app.h"
 #include "app/lookup_runner.h"
 #include "app/qt_platform.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     char** qt_argv = lirvanto::qt_arguments(argc, argv);
     QApplication application(argc, qt_argv);
     lirvanto::install_qt_japanese();
+    lirvanto::set_application_font();
     QWidget root;
     LirvantoApp app(&root);
     // Shown at once: nothing of the network, the CA store or the charset converters is

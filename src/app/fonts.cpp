@@ -1,5 +1,6 @@
 #include "app/fonts.h"
 
+#include <QApplication>
 #include <QStringList>
 
 namespace lirvanto {
@@ -18,5 +19,7 @@ QFont make_font(const FontSpec& wanted) {
     font.setPointSize(wanted.points);
     return font;
 }
+
+void set_application_font() { QApplication::setFont(make_font(MAIN_FONT)); }
 
 }  // namespace lirvanto

@@ -28,4 +28,10 @@ inline constexpr FontSpec ACCENT_FONT{FONT_FAMILY, 20};
 
 QFont make_font(const FontSpec& wanted);
 
+// Makes MAIN_FONT the application's font, before any widget exists. Every widget is
+// created in the default font before it is given its own, and a field lays its text out
+// at once: without this, the system's default face (DejaVu Sans on Debian) is found and
+// loaded at start for no text at all. Dialogs get MAIN_FONT too.
+void set_application_font();
+
 }  // namespace lirvanto

@@ -15,17 +15,18 @@
 #include "app/results_log.h"
 #include "app/status_line.h"
 #include "app/window_texts.h"
+#include "app/word_input.h"
 #include "lookup/site_settings.h"
 #include "lookup/text.h"
 
 using namespace lirvanto;
 
 void LirvantoApp::fetch_word(QKeyEvent* /*event*/) {
-    // The field keeps what the user typed; only the looked-up word is trimmed.
-    const std::u32string typed = to_u32(word_var.get());
-    const std::u32string word(trim(typed));
-    // A word copied from a textbook carries its stress mark; the sites know it without.
-    std::u32string query = remove_stress_marks(word);
+    // The field keeps what the user typed; the looked-up and logged word is cleaned of
+    // control characters and trimmed. A word copied from a textbook carries its stress
+    // mark, and the sites know it without, with the plain apostrophe.
+    const std::u32string word = clean_typed_word(to_u32(word_var.get()));
+    std::u32string query = site_query_form(word);
     if (query.empty()) {
         // A lookup still running goes on.
         QMessageBox::warning(root, texts::warning_title(), texts::empty_word());

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "audio/worker.h"
 
@@ -10,8 +9,6 @@ namespace lirvanto::audio {
 
 int end_process_if_workers_running(int rc) {
     if (active_workers() == 0) return rc;
-    std::cout.flush();
-    std::cerr.flush();
     std::fflush(nullptr);
     std::_Exit(rc);
 }

@@ -29,11 +29,13 @@ bool is_line_break(char16_t c) {
     }
 }
 
-// WORD_PAT's character set: А–я, Є є, І і, Ї ї, Ґ ґ, ʼ, ' and -.
+// WORD_PAT's character set: А–я, Є є, І і, Ї ї, Ґ ґ, the three apostrophes ʼ, ' and ’,
+// and -. Web pages and PDFs mostly write the Ukrainian apostrophe as ’, so п’ять is one
+// word; a ’ closing a quotation is in the trim set and goes with it.
 bool is_word_pat_char(char16_t c) {
     return (c >= u'\u0410' && c <= u'\u044F') || c == u'\u0404' || c == u'\u0454' ||
            c == u'\u0406' || c == u'\u0456' || c == u'\u0407' || c == u'\u0457' || c == u'\u0490' ||
-           c == u'\u0491' || c == u'\u02BC' || c == u'\'' || c == u'-';
+           c == u'\u0491' || c == u'\u02BC' || c == u'\'' || c == u'\u2019' || c == u'-';
 }
 
 // Stripped from both ends of a found word: space, ' " ” ‟ and ’.

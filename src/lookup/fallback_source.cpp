@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <iostream>
+#include <cstdio>
 #include <vector>
 
 #include "lookup/http.h"
@@ -172,7 +172,8 @@ std::optional<LookupResult> fetch_from_fallback_dictionary(std::u32string_view w
     try {
         response = http::get_page(fallback_address(word), PAGE_USER_AGENT, PAGE_TIMEOUT_SECONDS);
     } catch (const http::Error& e) {
-        std::cout << "HTTP error (" << FALLBACK_SITE_LABEL << "): " << e.what() << std::endl;
+        std::printf("HTTP error (%s): %s\n", FALLBACK_SITE_LABEL, e.what());
+        std::fflush(stdout);
         return std::nullopt;
     }
     return extract_fallback(parse_page(response.body, response.content_type));

@@ -1,7 +1,7 @@
 #include "lookup/primary_source.h"
 
 #include <algorithm>
-#include <iostream>
+#include <cstdio>
 #include <vector>
 
 #include "lookup/ascii.h"
@@ -123,7 +123,8 @@ std::optional<LookupResult> fetch_from_primary_dictionary(std::u32string_view wo
     try {
         response = http::get_page(primary_address(word), PAGE_USER_AGENT, PAGE_TIMEOUT_SECONDS);
     } catch (const http::Error& e) {
-        std::cout << "HTTP error: " << e.what() << std::endl;
+        std::printf("HTTP error: %s\n", e.what());
+        std::fflush(stdout);
         return std::nullopt;
     }
     return extract_primary(parse_page(response.body, response.content_type));

@@ -104,12 +104,37 @@ TEST_F(LookupCommandTest, StressMarksAreNotSentToEitherSiteButStayInTheLog) {
     EXPECT_EQ(log_bytes(), BOM + HEADER + "Ма\u0301ма\u0300,ма\u0301ма,1\r\n");
 }
 
+TEST_F(LookupCommandTest, SitesAreAskedWithU0027WhileTheLogKeepsTheWordAsTypedCleaned) {
+    // Both sites write the apostrophe as U+0027, and are asked so; the log keeps the
+    // typed ’ and ʼ, and the page's own forms.
+    sites.set_primary("п'ять",
+                      "<html><body><b>п'<span class=\"nagolos\">я</span>ть</b></body></html>");
+    sites.set_fallback("м'ясо",
+                       "<html><body><div class=\"entry\"><b>м'я\u0301со</b></div></body></html>");
+    app->word_var.set(QString::fromUtf16(u"\u202E п’ять\0\x1B ", 10));
+    lookup();
+    EXPECT_EQ(app->accented_var.get(), "п'я\u0301ть");
+    app->word_var.set("\tмʼя\u0301со\u2069");
+    lookup();
+    EXPECT_EQ(app->accented_var.get(), "м'я\u0301со");
+
+    std::vector<std::string> targets;
+    for (const RecordedRequest& request : sites.requests()) targets.push_back(request.target);
+    EXPECT_EQ(targets, (std::vector<std::string>{
+                           "/index.php?swrd=%D0%BF%27%D1%8F%D1%82%D1%8C",
+                           "/index.php?swrd=%D0%BC%27%D1%8F%D1%81%D0%BE",
+                           "/dict/newsum/%D0%BC'%D1%8F%D1%81%D0%BE",
+                       }));
+    EXPECT_EQ(log_bytes(),
+              BOM + HEADER + "п’ять,п'я\u0301ть,2\r\n" + "мʼя\u0301со,м'я\u0301со,2\r\n");
+}
+
 TEST_F(LookupCommandTest, EmptyWordWarnsAndChangesNothing) {
     show_window();
     app->word_var.set("слово");
     lookup();
-    for (const QString& blank :
-         {QString(), QString(" \t\u00A0\u3000 "), QString(" \u0301\u0300 ")}) {
+    for (const QString& blank : {QString(), QString(" \t\u00A0\u3000 "), QString(" \u0301\u0300 "),
+                                 QString::fromUtf16(u"\0\x1B\u202E \u2066", 5)}) {
         app->word_var.set(blank);
         const auto dialog = run_answering_dialog([&] { press(app->entry, Qt::Key_Return); });
         ASSERT_TRUE(dialog);

@@ -60,6 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         FirstWordCase{"ApostrophesTrimmedAtBothEnds", u"''слово'' далі", u"слово"},
         FirstWordCase{"InnerApostropheAndModifierLetterKept", u"м'ята пʼять", u"м'ята"},
         FirstWordCase{"ModifierApostropheIsNotTrimmed", u"ʼслово", u"ʼслово"},
+        // ’ is the apostrophe of most web pages and PDFs: inside a word it belongs to it,
+        // at its ends it is trimmed like the closing quotation mark it also is.
+        FirstWordCase{"RightQuoteApostropheInsideWord", u"п’ять днів", u"п’ять"},
+        FirstWordCase{"AllThreeApostrophesInOneRun", u"об’єм'яʼю, далі", u"об’єм'яʼю"},
+        FirstWordCase{"CurlyQuotesAroundWordTrimmed", u"‘слово’ — це", u"слово"},
+        FirstWordCase{"RightQuotesAtBothEndsTrimmed", u"’’п’ять’", u"п’ять"},
+        FirstWordCase{"LoneRightQuoteRunGivesEmpty", u"It’s слово", u""},
         FirstWordCase{"AllUkrainianLetters", u"ЄєІіЇїҐґ", u"ЄєІіЇїҐґ"},
         FirstWordCase{"RussianLettersOutsideTheRangeStop", u"ёжик", u"жик"},
         // Stress marks and other combining marks after a letter.

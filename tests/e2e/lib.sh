@@ -139,6 +139,13 @@ e2e_setup() {
     mount --make-rprivate / 2>/dev/null || true
     ip link set lo up || e2e_fail "cannot bring the loopback interface up"
     mount -t tmpfs -o mode=1777 lirvanto-e2e /tmp || e2e_fail "cannot mount a private /tmp"
+    # Xvfb writes its compiled keymap into a shared folder under a name made from the
+    # keymap alone: two tests starting their displays at once would read each other's
+    # half-written file.
+    if [ -d /var/lib/xkb ]; then
+        mount -t tmpfs -o mode=0755 lirvanto-e2e-xkb /var/lib/xkb ||
+            e2e_fail "cannot mount a private /var/lib/xkb"
+    fi
     E2E_DIR="$(mktemp -d /tmp/e2e.XXXXXX)"
     E2E_WORK="$E2E_DIR/work"
     mkdir -p "$E2E_WORK" "$E2E_DIR/logs" "$E2E_DIR/pages/primary" "$E2E_DIR/pages/fallback" \
