@@ -108,8 +108,9 @@ std::vector<Node> select_all(Node root, const Selector& selector);
 Node select_first(Node root, const Selector& selector);
 
 // The text of a subtree: every text node in document order (comments excluded), each
-// trimmed of white space, empty ones dropped, joined by `separator`.
-std::u32string text_of(Node root, std::u32string_view separator);
+// trimmed of white space, empty ones dropped, joined by `separator`. When `visited` is
+// given, the nodes read are added to it.
+std::u32string text_of(Node root, std::u32string_view separator, std::size_t* visited = nullptr);
 
 // Whether a parse that runs far longer than a page of its size needs is ended (on by
 // default). Only tools that run the parser under an instruction counter, which slows it

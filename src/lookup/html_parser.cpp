@@ -120,7 +120,7 @@ constexpr std::size_t MOVED_UP = 16;
 constexpr std::size_t MAX_ATTRIBUTES = 1024;
 // Stack entries that the searches for stray end tags may visit, per byte of the page.
 constexpr std::uint64_t STACK_SEARCH_PER_BYTE = 16;
-constexpr std::uint64_t STACK_SEARCH_MINIMUM = 4'000'000;
+constexpr std::uint64_t STACK_SEARCH_MINIMUM = 16'000'000;
 // Processor time a parse may take, in seconds: far beyond what ordinary pages of any size
 // need (about 60 ms a MiB here). Sanitizers slow everything down several times.
 #ifdef LIRVANTO_SANITIZED_BUILD

@@ -62,44 +62,32 @@ std::vector<std::u32string> primary_other_stresses(
     return kept.take();
 }
 
-std::vector<std::u32string> fallback_other_stresses(const html::Document& page, Node chosen,
+std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
                                                     const LookupResult& result) {
     OtherStresses kept(result);
-    bool inside_chosen = false;
-    bool past_chosen_token = false;
-    const auto read_text = [&](Node text) {
-        // U+0301 in UTF-8; only a node that holds one can hold a marked token.
-        if (text.text().find("\xCC\x81") == std::string_view::npos) return;
-        const std::u32string decoded = utf8_to_u32(text.text());
-        std::size_t from = 0;
-        for (std::u32string_view token = next_marked_token(decoded, from); !token.empty();
-             token = next_marked_token(decoded, from)) {
-            if (!past_chosen_token) {
-                past_chosen_token = true;
-                continue;
-            }
-            // Most marked words of a page are other words: their letters do not even count
-            // the same.
-            const auto marks = std::count(token.begin(), token.end(), COMBINING_ACUTE);
-            if (token.size() - static_cast<std::size_t>(marks) != result.plain.size()) continue;
-            const TokenReading reading = read_marked_token(token);
-            kept.offer(reading.plain, reading.accent_index);
-        }
+    const auto offer = [&](std::u32string_view token) {
+        // Most marked words of a page are other words: their letters do not even count
+        // the same.
+        const auto marks = std::count(token.begin(), token.end(), COMBINING_ACUTE);
+        if (token.size() - static_cast<std::size_t>(marks) != result.plain.size()) return;
+        const TokenReading reading = read_marked_token(token);
+        // The result's own stress is no form of its own; OtherStresses passes it over.
+        kept.offer(reading.plain, reading.accent_index);
+        for (const int index : reading.further_indices) kept.offer(reading.plain, index);
     };
-    html::walk(
-        page.root(),
-        [&](Node n) {
-            if (kept.full()) return false;
-            if (n == chosen) inside_chosen = true;
-            if (n.is_text()) {
-                if (inside_chosen || past_chosen_token) read_text(n);
-                return false;
-            }
-            return n.is_element() || n.is_document();
-        },
-        [&](Node n) {
-            if (n == chosen) inside_chosen = false;
-        });
+    html::walk(page.root(), [&](Node n) {
+        if (kept.full()) return false;
+        if (!n.is_text()) return n.is_element() || n.is_document();
+        // U+0301 in UTF-8; only a node that holds one can hold a marked token.
+        const std::string_view text = n.text();
+        if (text.find("\xCC\x81") == std::string_view::npos) return false;
+        const std::u32string decoded = utf8_to_u32(text);
+        std::size_t from = 0;
+        for (std::u32string_view token = next_marked_token(decoded, from);
+             !token.empty() && !kept.full(); token = next_marked_token(decoded, from))
+            offer(token);
+        return false;
+    });
     return kept.take();
 }
 
