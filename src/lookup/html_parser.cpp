@@ -20,10 +20,10 @@
 //   parser's) that closed nothing searched the whole stack, whose depth is ours to know:
 //   it is charged that depth, and past a budget proportional to the page's length the
 //   parse stops. End tags that close elements cost no more than the elements they close.
+//   The attributes of one start tag, each of which the parser compares with all before
+//   it, are charged to the same budget.
 // - Anything else slow. The parser reads the page through a callback, and a parse that
-//   runs far longer than a page of its size can take is ended there as well. (A start
-//   tag with a hundred thousand attributes is one such page: the parser compares every
-//   attribute with all earlier ones.)
+//   runs far longer than a page of its size can take is ended there as well.
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/dict.h>
@@ -118,9 +118,12 @@ constexpr std::size_t CUT_TO_DEPTH = Document::MAX_DEPTH / 2;
 constexpr std::size_t MOVED_UP = 16;
 // Attributes of one element beyond this many are dropped: no page needs them.
 constexpr std::size_t MAX_ATTRIBUTES = 1024;
-// Stack entries that the searches for stray end tags may visit, per byte of the page.
-constexpr std::uint64_t STACK_SEARCH_PER_BYTE = 16;
-constexpr std::uint64_t STACK_SEARCH_MINIMUM = 16'000'000;
+// Stack entries that the searches for stray end tags may visit: a minimum, and so many
+// per byte of the page. A search of a deep stack costs about 12 ns an entry, so the worst
+// 1 MB page stays under four times an ordinary one; small sloppy pages search up to five
+// million entries.
+constexpr std::uint64_t STACK_SEARCH_PER_BYTE = 1;
+constexpr std::uint64_t STACK_SEARCH_MINIMUM = 6'000'000;
 // Processor time a parse may take, in seconds: far beyond what ordinary pages of any size
 // need (about 60 ms a MiB here). Sanitizers slow everything down several times.
 #ifdef LIRVANTO_SANITIZED_BUILD
@@ -162,6 +165,10 @@ struct ParseState {
     const xmlChar* end_tag_name = nullptr;  // null: no element of the page has that name
     bool end_tag_pending = false;
     bool end_tag_closed = false;
+    // Inside a start tag: its attributes so far, and whether the last byte was a space.
+    bool in_start_tag = false;
+    std::uint64_t tag_attributes = 0;
+    bool after_space = false;
     std::uint64_t stack_searched = 0;
     std::uint64_t stack_search_budget = 0;
     std::clock_t deadline = 0;
@@ -240,6 +247,10 @@ struct ParseState {
     void account(std::size_t position, bool closing) {
         position = std::min(position, fed);
         while (scanned < position) {
+            if (in_start_tag) {
+                scan_start_tag(position);
+                continue;
+            }
             const void* found = std::memchr(input.data() + scanned, '<', position - scanned);
             if (!found) {
                 scanned = position;
@@ -266,10 +277,36 @@ struct ParseState {
             if (at + 5 <= input.size() && ascii_iequal(input.substr(at + 1, 4), "body")) {
                 charge(std::max<std::size_t>(open.size(), 1));
             }
+            if (at + 1 < input.size() && is_tag_letter(input[at + 1])) {
+                in_start_tag = true;
+                tag_attributes = 0;
+                after_space = false;
+                scanned = at + 2;
+                continue;
+            }
             scanned = at + 1;
         }
         if (end_tag_pending && end_tag_end != position) settle_end_tag();
         if (closing && end_tag_pending && end_tag_end == position) end_tag_closed = true;
+    }
+
+    // A start tag's attributes, counted as the runs of non-space bytes after its name
+    // (near enough: a quoted value with spaces counts more than once). The parser compares
+    // each attribute with all before it in the tag.
+    void scan_start_tag(std::size_t position) {
+        std::uint64_t cost = 0;
+        for (; scanned < position; ++scanned) {
+            const char c = input[scanned];
+            if (c == '>') {
+                in_start_tag = false;
+                ++scanned;
+                break;
+            }
+            const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\f';
+            if (!space && after_space) cost += tag_attributes++;
+            after_space = space;
+        }
+        if (cost) charge(cost);
     }
 
     void account_here(bool closing) { account(compat::parse_position(ctxt), closing); }
