@@ -169,6 +169,10 @@ struct ParseState {
     bool in_start_tag = false;
     std::uint64_t tag_attributes = 0;
     bool after_space = false;
+    // The same, for the bytes handed to the parser.
+    bool ahead_in_tag = false;
+    std::uint64_t ahead_attributes = 0;
+    bool ahead_after_space = false;
     std::uint64_t stack_searched = 0;
     std::uint64_t stack_search_budget = 0;
     std::clock_t deadline = 0;
@@ -213,8 +217,11 @@ struct ParseState {
         if (end_tag_pending && !end_tag_closed) {
             std::size_t searched = 1;
             if (end_tag_name) {
-                while (searched <= open_names.size() &&
-                       open_names[open_names.size() - searched] != end_tag_name)
+                // Our own search ends where the budget would: it costs no more than it guards.
+                const std::size_t limit = static_cast<std::size_t>(std::min<std::uint64_t>(
+                    open_names.size(),
+                    stack_search_budget - std::min(stack_searched, stack_search_budget) + 1));
+                while (searched < limit && open_names[open_names.size() - searched] != end_tag_name)
                     ++searched;
             } else {
                 searched = std::max<std::size_t>(open_names.size(), 1);
@@ -307,6 +314,46 @@ struct ParseState {
             after_space = space;
         }
         if (cost) charge(cost);
+    }
+
+    // How much of the `n` bytes after `fed` to hand the parser: all of them unless, at
+    // their worst (every end tag searching the whole stack, as deep as their start tags
+    // can make it), they would overrun the budget; then only as much as fits, and one byte
+    // at least. The parser does what it has been given even after it is stopped, so this
+    // keeps the work past the budget small.
+    std::size_t affordable(std::size_t n) {
+        const std::uint64_t remaining =
+            stack_search_budget - std::min(stack_searched, stack_search_budget);
+        const std::uint64_t depth = open_names.size();
+        std::uint64_t starts = 0, ends = 0, attributes_cost = 0;
+        std::size_t i = 0;
+        for (; i < n; ++i) {
+            const char c = input[fed + i];
+            if (ahead_in_tag) {
+                if (c == '>') {
+                    ahead_in_tag = false;
+                } else {
+                    const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\f';
+                    if (!space && ahead_after_space) attributes_cost += ahead_attributes++;
+                    ahead_after_space = space;
+                }
+            } else if (c == '<' && fed + i + 1 < input.size()) {
+                const char next = input[fed + i + 1];
+                if (next == '/') {
+                    ++ends;
+                } else if (is_tag_letter(next)) {
+                    ++starts;
+                    ahead_in_tag = true;
+                    ahead_attributes = 0;
+                    ahead_after_space = false;
+                }
+            }
+            if (attributes_cost + ends * (depth + starts) > remaining) {
+                ++i;  // this byte is scanned: it goes too
+                break;
+            }
+        }
+        return i;
     }
 
     void account_here(bool closing) { account(compat::parse_position(ctxt), closing); }
@@ -437,8 +484,9 @@ int read_page(void* context, char* buffer, int length) {
     state.account_here(false);
     state.reading = false;
     if (state.stopped) return 0;
-    const std::size_t n = std::min<std::size_t>({static_cast<std::size_t>(std::max(length, 0)),
-                                                 READ_CHUNK, state.input.size() - state.fed});
+    std::size_t n = std::min<std::size_t>({static_cast<std::size_t>(std::max(length, 0)),
+                                           READ_CHUNK, state.input.size() - state.fed});
+    if (n > 0) n = state.affordable(n);
     std::memcpy(buffer, state.input.data() + state.fed, n);
     state.fed += n;
     return static_cast<int>(n);
