@@ -388,8 +388,7 @@ void start_element(void* user_data, const xmlChar* name, const xmlChar** attribu
     ParseState& state = state_of(user_data);
     if (state.stopped) return;
     state.flush_text();
-    state.account_here(false);
-    if (state.stopped) return;
+    // The end tags read so far are charged at the next element's end or the next read.
     if (state.elements >= Document::MAX_ELEMENTS) {
         state.stop();
         return;
