@@ -165,11 +165,10 @@ struct ParseState {
     const xmlChar* end_tag_name = nullptr;  // null: no element of the page has that name
     bool end_tag_pending = false;
     bool end_tag_closed = false;
-    // Inside a start tag: its attributes so far, and whether the last byte was a space.
+    // Whether the scan stands inside a start tag.
     bool in_start_tag = false;
-    std::uint64_t tag_attributes = 0;
-    bool after_space = false;
-    // The same, for the bytes handed to the parser.
+    // The same for the bytes handed to the parser, with the tag's attributes so far and
+    // whether the last byte was a space.
     bool ahead_in_tag = false;
     std::uint64_t ahead_attributes = 0;
     bool ahead_after_space = false;
@@ -255,7 +254,15 @@ struct ParseState {
         position = std::min(position, fed);
         while (scanned < position) {
             if (in_start_tag) {
-                scan_start_tag(position);
+                // A start tag's attributes were charged when it was handed over.
+                const void* close = std::memchr(input.data() + scanned, '>', position - scanned);
+                if (!close) {
+                    scanned = position;
+                    break;
+                }
+                scanned =
+                    static_cast<std::size_t>(static_cast<const char*>(close) - input.data()) + 1;
+                in_start_tag = false;
                 continue;
             }
             const void* found = std::memchr(input.data() + scanned, '<', position - scanned);
@@ -286,8 +293,6 @@ struct ParseState {
             }
             if (at + 1 < input.size() && is_tag_letter(input[at + 1])) {
                 in_start_tag = true;
-                tag_attributes = 0;
-                after_space = false;
                 scanned = at + 2;
                 continue;
             }
@@ -297,63 +302,64 @@ struct ParseState {
         if (closing && end_tag_pending && end_tag_end == position) end_tag_closed = true;
     }
 
-    // A start tag's attributes, counted as the runs of non-space bytes after its name
-    // (near enough: a quoted value with spaces counts more than once). The parser compares
-    // each attribute with all before it in the tag.
-    void scan_start_tag(std::size_t position) {
-        std::uint64_t cost = 0;
-        for (; scanned < position; ++scanned) {
-            const char c = input[scanned];
-            if (c == '>') {
-                in_start_tag = false;
-                ++scanned;
-                break;
-            }
-            const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\f';
-            if (!space && after_space) cost += tag_attributes++;
-            after_space = space;
-        }
-        if (cost) charge(cost);
-    }
-
     // How much of the `n` bytes after `fed` to hand the parser: all of them unless, at
     // their worst (every end tag searching the whole stack, as deep as their start tags
     // can make it), they would overrun the budget; then only as much as fits, and one byte
     // at least. The parser does what it has been given even after it is stopped, so this
-    // keeps the work past the budget small.
+    // keeps the work past the budget small. The attributes of start tags are charged here:
+    // the parser compares each one with all before it in its tag. They are counted as the
+    // runs of non-space bytes after the tag's name (near enough: a quoted value with
+    // spaces counts more than once).
     std::size_t affordable(std::size_t n) {
         const std::uint64_t remaining =
             stack_search_budget - std::min(stack_searched, stack_search_budget);
         const std::uint64_t depth = open_names.size();
-        std::uint64_t starts = 0, ends = 0, attributes_cost = 0;
+        const char* const bytes = input.data() + fed;
+        std::uint64_t starts = 0, ends = 0, attributes = 0;
+        const auto over = [&] { return attributes + ends * (depth + starts) > remaining; };
         std::size_t i = 0;
-        for (; i < n; ++i) {
-            const char c = input[fed + i];
+        while (i < n) {
             if (ahead_in_tag) {
-                if (c == '>') {
-                    ahead_in_tag = false;
-                } else {
+                for (; i < n; ++i) {
+                    const char c = bytes[i];
+                    if (c == '>') {
+                        ahead_in_tag = false;
+                        ++i;
+                        break;
+                    }
                     const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\f';
-                    if (!space && ahead_after_space) attributes_cost += ahead_attributes++;
+                    if (!space && ahead_after_space) {
+                        attributes += ahead_attributes++;
+                        if (over()) {
+                            ++i;
+                            break;
+                        }
+                    }
                     ahead_after_space = space;
                 }
-            } else if (c == '<' && fed + i + 1 < input.size()) {
-                const char next = input[fed + i + 1];
-                if (next == '/') {
-                    ++ends;
-                } else if (is_tag_letter(next)) {
-                    ++starts;
-                    ahead_in_tag = true;
-                    ahead_attributes = 0;
-                    ahead_after_space = false;
+            } else {
+                const void* lt = std::memchr(bytes + i, '<', n - i);
+                if (!lt) {
+                    i = n;
+                    break;
+                }
+                i = static_cast<std::size_t>(static_cast<const char*>(lt) - bytes) + 1;
+                if (fed + i < input.size()) {
+                    const char next = input[fed + i];
+                    if (next == '/') {
+                        ++ends;
+                    } else if (is_tag_letter(next)) {
+                        ++starts;
+                        ahead_in_tag = true;
+                        ahead_attributes = 0;
+                        ahead_after_space = false;
+                    }
                 }
             }
-            if (attributes_cost + ends * (depth + starts) > remaining) {
-                ++i;  // this byte is scanned: it goes too
-                break;
-            }
+            if (over()) break;
         }
-        return i;
+        charge(attributes);
+        return std::max<std::size_t>(i, 1);
     }
 
     void account_here(bool closing) { account(compat::parse_position(ctxt), closing); }
@@ -475,17 +481,23 @@ void processing_instruction(void* user_data, const xmlChar* target, const xmlCha
 // Nothing is printed.
 void on_message(void*, const char*, ...) {}
 
-int read_page(void* context, char* buffer, int length) {
-    ParseState& state = *static_cast<ParseState*>(context);
-    // The end of the page, as far as the parser is concerned: it closes what is open.
+// How many bytes of the page to hand the parser now; 0 ends the page.
+std::size_t next_piece(ParseState& state, int length) {
     if (state.stopped || (parse_time_limited && std::clock() > state.deadline)) return 0;
-    state.reading = true;
     state.account_here(false);
-    state.reading = false;
     if (state.stopped) return 0;
     std::size_t n = std::min<std::size_t>({static_cast<std::size_t>(std::max(length, 0)),
                                            READ_CHUNK, state.input.size() - state.fed});
     if (n > 0) n = state.affordable(n);
+    return state.stopped ? 0 : n;
+}
+
+int read_page(void* context, char* buffer, int length) {
+    ParseState& state = *static_cast<ParseState*>(context);
+    // The end of the page, as far as the parser is concerned: it closes what is open.
+    state.reading = true;
+    const std::size_t n = next_piece(state, length);
+    state.reading = false;
     std::memcpy(buffer, state.input.data() + state.fed, n);
     state.fed += n;
     return static_cast<int>(n);
