@@ -134,6 +134,8 @@ constexpr double SLOWDOWN = 1;
 constexpr double PARSE_SECONDS_MINIMUM = 2 * SLOWDOWN;
 constexpr double PARSE_SECONDS_PER_MIB = 0.25 * SLOWDOWN;
 constexpr std::size_t READ_CHUNK = 16 * 1024;
+// Start tags shorter than this are not counted attribute by attribute.
+constexpr std::size_t SHORT_TAG = 256;
 
 std::atomic<bool> parse_time_limited{true};
 
@@ -350,9 +352,18 @@ struct ParseState {
                         ++ends;
                     } else if (is_tag_letter(next)) {
                         ++starts;
-                        ahead_in_tag = true;
-                        ahead_attributes = 0;
-                        ahead_after_space = false;
+                        // A short tag is passed over whole: its attributes cost the parser
+                        // no more than a few dozen comparisons a byte.
+                        const void* close =
+                            std::memchr(bytes + i, '>', std::min(n, i + SHORT_TAG) - i);
+                        if (close) {
+                            i = static_cast<std::size_t>(static_cast<const char*>(close) - bytes) +
+                                1;
+                        } else {
+                            ahead_in_tag = true;
+                            ahead_attributes = 0;
+                            ahead_after_space = false;
+                        }
                     }
                 }
             }

@@ -10,6 +10,24 @@ namespace lirvanto {
 
 using html::Node;
 
+namespace {
+
+// Whether the clean-up could leave at most `length` characters of `chars`: it removes only
+// the trailing run and white space, so every other character before that run stays. Read
+// from the start, this ends as soon as too many stand there: most containers hold far more
+// than a headword.
+bool could_clean_to(std::u32string_view chars, std::size_t length) {
+    std::size_t kept_end = chars.size();
+    while (kept_end > 0 && is_trailing_junk(chars[kept_end - 1])) --kept_end;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < kept_end; ++i) {
+        if (!is_white_space(chars[i]) && ++kept > length) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void OtherStresses::offer(std::u32string_view plain, std::optional<int> accent_index) {
     if (full() || !accent_index || plain != result_.plain) return;
     // Compared as written: where plain itself holds a mark, two indices can give one form.
@@ -38,7 +56,8 @@ std::vector<std::u32string> primary_other_stresses(
         }
         std::optional<headword::Cleaned> cleaned;
         // The clean-up only removes characters.
-        if (reading.chars.size() >= result.plain.size()) {
+        if (reading.chars.size() >= result.plain.size() &&
+            could_clean_to(reading.chars, result.plain.size())) {
             cleaned.emplace(reading.chars);
             if (cleaned->plain() != result.plain) cleaned.reset();
         }

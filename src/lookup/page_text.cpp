@@ -45,19 +45,29 @@ std::size_t invisible_at(std::string_view s) {
     return 0;
 }
 
-bool may_start_invisible(unsigned char c) { return c == 0xC2 || c == 0xE2 || c == 0xEF; }
+// The first byte at or after `from` that can start an invisible character, or the end.
+std::size_t next_candidate(std::string_view text, std::size_t from) {
+    std::size_t first = text.size();
+    for (const char lead : {'\xC2', '\xE2', '\xEF'}) {
+        const void* found = std::memchr(text.data() + from, lead, first - from);
+        if (found) first = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    }
+    return first;
+}
 
 }  // namespace
 
 void append_visible(std::string& out, std::string_view text) {
     std::size_t kept = 0;  // start of the run not yet appended
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!may_start_invisible(static_cast<unsigned char>(text[i]))) continue;
+    for (std::size_t i = next_candidate(text, 0); i < text.size(); i = next_candidate(text, i)) {
         const std::size_t n = invisible_at(text.substr(i));
-        if (n == 0) continue;
+        if (n == 0) {
+            ++i;
+            continue;
+        }
         out.append(text.substr(kept, i - kept));
-        i += n - 1;
-        kept = i + 1;
+        i += n;
+        kept = i;
     }
     out.append(text.substr(kept));
 }
