@@ -1,6 +1,7 @@
 // Parse and extraction of hostile page shapes, 1 MB and 4 MB of each, beside an ordinary
-// dictionary-like page of the same sizes. The bound to hold: each hostile 1 MB shape at
-// most 20 times the ordinary 1 MB page, and 4 MB of a shape at most 5 times its 1 MB.
+// dictionary-like page of the same sizes. The bound to hold, on every libxml2 release
+// (scripts/test-libxml2 checks it): each hostile 1 MB shape at most 5 times the ordinary
+// 1 MB page, and 4 MB of a shape at most 5 times its 1 MB.
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,12 @@ HOSTILE(stress_in_many_headwords,
         [](std::size_t n) { return fill("<b>сл<span class=\"nagolos\">о</span>во</b> ", n); });
 HOSTILE(stress_in_nested_containers,
         [](std::size_t n) { return fill("<span>1 <span class=\"nagolos\">1</span>", n); });
+// Stress elements nested in stress elements: each one's headword is the one around it.
+HOSTILE(stress_nested_in_stress, [](std::size_t n) {
+    std::string block;
+    for (int i = 0; i < 500; ++i) block += "<span class=\"nagolos\">";
+    return fill(block + "x<br>", n);
+});
 HOSTILE(many_attributes, [](std::size_t n) {
     std::string tag = "<div";
     for (int i = 0; tag.size() < n; ++i) tag += " a" + std::to_string(i);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "lookup/ascii.h"
+#include "lookup/charset_labels.h"
 #include "lookup/text.h"
 
 namespace lirvanto {
@@ -34,9 +35,7 @@ std::string parameter_value(std::string_view header, std::size_t& pos) {
     return value;
 }
 
-bool is_utf8_label(std::string_view c) {
-    return c == "utf-8" || c == "utf8" || c == "unicode-1-1-utf-8";
-}
+bool is_utf8_label(std::string_view c) { return decoder_name_for_label(c) == "UTF-8"; }
 
 struct ConverterCloser {
     void operator()(UConverter* c) const { ucnv_close(c); }
@@ -51,7 +50,11 @@ void substitute_replacement(const void*, UConverterToUnicodeArgs* args, const ch
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, err);
 }
 
+// A label browsers know names the encoding they read for it; any other is tried among the
+// decoder's own names.
 std::unique_ptr<UConverter, ConverterCloser> open_converter(std::string_view charset) {
+    const std::string_view known = decoder_name_for_label(charset);
+    if (!known.empty()) charset = known;
     UErrorCode err = U_ZERO_ERROR;
     std::unique_ptr<UConverter, ConverterCloser> conv(
         ucnv_open(std::string(charset).c_str(), &err));

@@ -154,8 +154,9 @@ std::optional<LookupResult> extract_fallback(const html::Document& page) {
     LookupResult result;
     result.plain = std::move(token.plain);
     // A mark with no letter at all is no headword: reporting it as found would log an
-    // empty row as a success.
-    if (result.plain.empty()) return std::nullopt;
+    // empty row as a success. Nor is a word with a letter the page's bytes did not give.
+    if (result.plain.empty() || result.plain.find(REPLACEMENT_CHARACTER) != std::u32string::npos)
+        return std::nullopt;
     std::optional<int> accent_index = token.accent_index;
     if (accent_index &&
         (*accent_index < 0 || static_cast<std::size_t>(*accent_index) >= result.plain.size()))
@@ -163,7 +164,7 @@ std::optional<LookupResult> extract_fallback(const html::Document& page) {
     result.accent_index = accent_index;
     result.accented =
         accent_index ? _insert_combining_acute(result.plain, accent_index) : result.plain;
-    result.other_accented = fallback_other_stresses(page, chosen_node, result);
+    result.other_accented = fallback_other_stresses(page, result);
     return result;
 }
 

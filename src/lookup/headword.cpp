@@ -18,7 +18,9 @@ Reading read(Node container) {
     html::walk(container, [&](Node n) {
         ++reading.nodes_visited;
         if (n.is_element() && n.has_class(STRESS_CLASS)) {
-            const std::u32string text = html::text_of(n, U"");
+            // Its text is read too: nested stress elements would otherwise cost far more
+            // than the visits counted.
+            const std::u32string text = html::text_of(n, U"", &reading.nodes_visited);
             if (!text.empty()) reading.stresses.emplace_back(n, reading.chars.size());
             reading.chars.append(text);
             return false;

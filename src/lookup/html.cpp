@@ -135,10 +135,11 @@ Node select_first(Node root, const Selector& selector) {
     return found;
 }
 
-std::u32string text_of(Node root, std::u32string_view separator) {
+std::u32string text_of(Node root, std::u32string_view separator, std::size_t* visited) {
     std::u32string out;
     bool first = true;
     walk(root, [&](Node n) {
+        if (visited) ++*visited;
         if (n.is_text()) {
             const std::u32string decoded = utf8_to_u32(n.text());
             const std::u32string_view piece = trim(decoded);

@@ -108,8 +108,9 @@ std::vector<Node> select_all(Node root, const Selector& selector);
 Node select_first(Node root, const Selector& selector);
 
 // The text of a subtree: every text node in document order (comments excluded), each
-// trimmed of white space, empty ones dropped, joined by `separator`.
-std::u32string text_of(Node root, std::u32string_view separator);
+// trimmed of white space, empty ones dropped, joined by `separator`. When `visited` is
+// given, the nodes read are added to it.
+std::u32string text_of(Node root, std::u32string_view separator, std::size_t* visited = nullptr);
 
 // Whether a parse that runs far longer than a page of its size needs is ended (on by
 // default). Only tools that run the parser under an instruction counter, which slows it
@@ -118,8 +119,11 @@ void set_parse_time_limit(bool enabled);
 
 class Document {
   public:
-    // Parses well-formed UTF-8 leniently, as a browser would. Elements that would nest
-    // deeper than MAX_DEPTH are attached at that depth instead, as browsers do.
+    // Parses well-formed UTF-8 leniently, as a browser would. CR LF and a lone CR are read
+    // as LF, and NUL bytes are dropped; the invisible characters of page_text.h are dropped
+    // from texts and comments. Elements that would nest deeper than MAX_DEPTH are attached
+    // at that depth instead, as browsers do. Past MAX_ELEMENTS elements (comments count)
+    // the parse ends, and the tree holds what came before.
     static Document parse(std::string_view utf8_html);
 
     Document(Document&& other) noexcept;
@@ -131,6 +135,7 @@ class Document {
     Node root() const;
 
     static constexpr std::size_t MAX_DEPTH = 512;
+    static constexpr std::size_t MAX_ELEMENTS = 500'000;
 
   private:
     explicit Document(_xmlDoc* doc) : doc_(doc) {}

@@ -1,5 +1,9 @@
-// Document::parse: libxml2's HTML parser, with three guards around it.
+// Document::parse: libxml2's HTML parser tokenizes the page and decides where elements
+// open and close; the tree is built here, from its SAX events, with our own stack of open
+// elements. Only the parser's public, non-deprecated interface is used, and the same calls
+// build against every release from 2.9.14 on (the few that changed name sit in `compat`).
 //
+// Guards around the parse:
 // - Depth. The tree never grows deeper than MAX_DEPTH. When it is full and a new element
 //   starts, the innermost few open elements move up, with everything they hold, to be
 //   the last child of the element at half the cap, and the elements in between are
@@ -7,48 +11,119 @@
 //   was). Document order is unchanged, every element is kept with its attributes and
 //   text, and a small structure such as a headword comes through whole however deep it
 //   stands. Each move makes room for half the cap, so the cost stays linear.
-// - Stray end tags. The parser looks for an end tag's element through its whole stack
-//   of open elements; tens of thousands of unmatched end tags against a deep stack would
-//   cost minutes. Every parse error that comes with such a search is charged the open
-//   elements it searched, and past a budget proportional to the page's length the parse
-//   stops: the tree built so far is kept.
+// - Size. The tree holds at most MAX_ELEMENTS elements (comments and processing
+//   instructions count as elements); past that the parse stops and the tree built so far
+//   is kept.
+// - Stray end tags. The parser looks for an end tag's element through its whole stack of
+//   open elements; tens of thousands of end tags that match nothing, against a deep
+//   stack, would cost minutes. An end tag the parser has read (its position is behind the
+//   parser's) that closed nothing searched the whole stack, whose depth is ours to know:
+//   it is charged that depth, and past a budget proportional to the page's length the
+//   parse stops. End tags that close elements cost no more than the elements they close.
+//   The attributes of one start tag, each of which the parser compares with all before
+//   it, are charged to the same budget.
 // - Anything else slow. The parser reads the page through a callback, and a parse that
-//   runs far longer than a page of its size can take is ended there as well. (A start
-//   tag with a hundred thousand attributes is one such page: the parser compares every
-//   attribute with all earlier ones.)
+//   runs far longer than a page of its size can take is ended there as well.
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
-#include <libxml/SAX2.h>
+#include <libxml/dict.h>
+#include <libxml/encoding.h>
+#include <libxml/parser.h>
 #include <libxml/parserInternals.h>
-#include <libxml/xmlerror.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlversion.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lookup/html.h"
+#include "lookup/page_text.h"
 
 namespace lirvanto::html {
 
 namespace {
 
+// The calls whose names differ between releases.
+namespace compat {
+
+htmlParserCtxtPtr new_context(htmlSAXHandler* sax, void* user_data) {
+#if LIBXML_VERSION >= 21100
+    return htmlNewSAXParserCtxt(sax, user_data);
+#else
+    htmlParserCtxtPtr ctxt = htmlNewParserCtxt();
+    if (ctxt) {
+        *ctxt->sax = *sax;
+        ctxt->userData = user_data;
+    }
+    return ctxt;
+#endif
+}
+
+// How many bytes of the page the parser has read.
+std::size_t parse_position(htmlParserCtxtPtr ctxt) {
+#if LIBXML_VERSION >= 21500
+    unsigned long position = 0;
+    if (xmlCtxtGetInputPosition(ctxt, 0, nullptr, nullptr, nullptr, &position) < 0) return 0;
+    return position;
+#else
+    const long position = xmlByteConsumed(ctxt);
+    return position < 0 ? 0 : static_cast<std::size_t>(position);
+#endif
+}
+
+// Parses the page that `read` hands over, as UTF-8, into the SAX handler of `ctxt`.
+void parse_utf8(htmlParserCtxtPtr ctxt, xmlInputReadCallback read, xmlInputCloseCallback close,
+                void* read_context, int options) {
+#if LIBXML_VERSION >= 21300
+    xmlDocPtr own = htmlCtxtReadIO(ctxt, read, close, read_context, nullptr, "UTF-8", options);
+    if (own) xmlFreeDoc(own);
+#else
+    // Before 2.13, naming an encoding to htmlCtxtReadIO installs a converter even for
+    // UTF-8, and an unnamed one is guessed; an input stream can say UTF-8 instead.
+    xmlParserInputBufferPtr buffer =
+        xmlParserInputBufferCreateIO(read, close, read_context, XML_CHAR_ENCODING_UTF8);
+    if (!buffer) throw std::runtime_error("HTML parser failed");
+    xmlParserInputPtr input = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_UTF8);
+    if (!input) {
+        xmlFreeParserInputBuffer(buffer);
+        throw std::runtime_error("HTML parser failed");
+    }
+    if (inputPush(ctxt, input) < 0) {
+        xmlFreeInputStream(input);
+        throw std::runtime_error("HTML parser failed");
+    }
+    htmlCtxtUseOptions(ctxt, options);
+    // Not among the options this release's HTML parser takes over.
+    ctxt->options |= options & XML_PARSE_HUGE;
+    htmlParseDocument(ctxt);
+    if (ctxt->myDoc) xmlFreeDoc(std::exchange(ctxt->myDoc, nullptr));
+#endif
+}
+
+}  // namespace compat
+
 // When the tree is full: the depth it is cut back to, and how many of the innermost open
 // elements move up with their content.
 constexpr std::size_t CUT_TO_DEPTH = Document::MAX_DEPTH / 2;
 constexpr std::size_t MOVED_UP = 16;
-// Attributes of one element beyond this many are dropped: building them costs the
-// square of their number, and no page needs them.
+// Attributes of one element beyond this many are dropped: no page needs them.
 constexpr std::size_t MAX_ATTRIBUTES = 1024;
-// Stack entries that searches for end tags may visit, per byte of the page.
-constexpr std::uint64_t STACK_SEARCH_PER_BYTE = 16;
-constexpr std::uint64_t STACK_SEARCH_MINIMUM = 4'000'000;
+// Stack entries that the searches for stray end tags may visit: a minimum, and so many
+// per byte of the page. A search of a deep stack costs about 12 ns an entry, so the worst
+// 1 MB page stays under four times an ordinary one; small sloppy pages search up to five
+// million entries.
+constexpr std::uint64_t STACK_SEARCH_PER_BYTE = 1;
+constexpr std::uint64_t STACK_SEARCH_MINIMUM = 6'000'000;
 // Processor time a parse may take, in seconds: far beyond what ordinary pages of any size
 // need (about 60 ms a MiB here). Sanitizers slow everything down several times.
 #ifdef LIRVANTO_SANITIZED_BUILD
@@ -59,140 +134,390 @@ constexpr double SLOWDOWN = 1;
 constexpr double PARSE_SECONDS_MINIMUM = 2 * SLOWDOWN;
 constexpr double PARSE_SECONDS_PER_MIB = 0.25 * SLOWDOWN;
 constexpr std::size_t READ_CHUNK = 16 * 1024;
+// Start tags shorter than this are not counted attribute by attribute.
+constexpr std::size_t SHORT_TAG = 256;
 
 std::atomic<bool> parse_time_limited{true};
 
+struct DocFree {
+    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+
 struct ParseState {
+    htmlParserCtxtPtr ctxt = nullptr;
+    std::unique_ptr<xmlDoc, DocFree> doc;
     std::string_view input;
     std::size_t fed = 0;
-    // One entry per element open in the parser: whether it is still open in the tree.
-    std::vector<bool> open_in_tree;
-    // For each element open in the tree, outermost first, its entry in open_in_tree.
+    bool stopped = false;
+    std::size_t elements = 0;
+
+    // One entry per element open in the parser: the element, or null once it is closed
+    // in the tree; and its name, interned in the document's dictionary.
+    std::vector<xmlNodePtr> open;
+    std::vector<const xmlChar*> open_names;
+    // For each element open in the tree, outermost first, its entry in `open`.
     std::vector<std::size_t> tree_entries;
+    // Text not yet in the tree: the parser hands over one text in many pieces.
+    std::string text;
+
+    // End tags: how far the page has been scanned for them, where the last one found
+    // ends, and whether it closed an element.
+    std::size_t scanned = 0;
+    std::size_t end_tag_end = 0;
+    const xmlChar* end_tag_name = nullptr;  // null: no element of the page has that name
+    bool end_tag_pending = false;
+    bool end_tag_closed = false;
+    // Whether the scan stands inside a start tag.
+    bool in_start_tag = false;
+    // The same for the bytes handed to the parser, with the tag's attributes so far and
+    // whether the last byte was a space.
+    bool ahead_in_tag = false;
+    std::uint64_t ahead_attributes = 0;
+    bool ahead_after_space = false;
     std::uint64_t stack_searched = 0;
     std::uint64_t stack_search_budget = 0;
     std::clock_t deadline = 0;
+
+    xmlNodePtr parent() const {
+        return tree_entries.empty() ? reinterpret_cast<xmlNodePtr>(doc.get())
+                                    : open[tree_entries.back()];
+    }
+
+    bool reading = false;  // inside read_page, where the parser must not be stopped
+
+    void stop() {
+        if (stopped) return;
+        stopped = true;
+        // From inside a read, the end of the page stops it instead.
+        if (!reading) xmlStopParser(ctxt);
+    }
+
+    void add(xmlNodePtr node) {
+        if (!node) {
+            stop();
+            return;
+        }
+        xmlAddChild(parent(), node);
+    }
+
+    void flush_text() {
+        if (text.empty()) return;
+        add(xmlNewDocTextLen(doc.get(), reinterpret_cast<const xmlChar*>(text.data()),
+                             static_cast<int>(text.size())));
+        text.clear();
+    }
+
+    void charge(std::uint64_t cost) {
+        stack_searched += cost;
+        if (stack_searched > stack_search_budget) stop();
+    }
+
+    // An end tag that closed nothing: the parser searched its stack down to the innermost
+    // element of that name, or all of it.
+    void settle_end_tag() {
+        if (end_tag_pending && !end_tag_closed) {
+            std::size_t searched = 1;
+            if (end_tag_name) {
+                // Our own search ends where the budget would: it costs no more than it guards.
+                const std::size_t limit = static_cast<std::size_t>(std::min<std::uint64_t>(
+                    open_names.size(),
+                    stack_search_budget - std::min(stack_searched, stack_search_budget) + 1));
+                while (searched < limit && open_names[open_names.size() - searched] != end_tag_name)
+                    ++searched;
+            } else {
+                searched = std::max<std::size_t>(open_names.size(), 1);
+            }
+            charge(searched);
+        }
+        end_tag_pending = false;
+    }
+
+    // The interned name of the end tag whose name starts at `at`, as the parser lower-cases
+    // it, or null.
+    const xmlChar* end_tag_name_at(std::size_t at) const {
+        constexpr std::size_t LONGEST = 64;
+        char name[LONGEST];
+        std::size_t n = 0;
+        for (; at + n < input.size(); ++n) {
+            char c = input[at + n];
+            if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\f') break;
+            if (n == LONGEST) return nullptr;
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            name[n] = c;
+        }
+        return xmlDictExists(doc->dict, reinterpret_cast<const xmlChar*>(name),
+                             static_cast<int>(n));
+    }
+
+    // Charges what the parser has done up to `position` of the page (see the top of this
+    // file). `closing` says whether this is an element's end: one that comes where an end
+    // tag ends was closed by it.
+    void account(std::size_t position, bool closing) {
+        position = std::min(position, fed);
+        while (scanned < position) {
+            if (in_start_tag) {
+                // A start tag's attributes were charged when it was handed over.
+                const void* close = std::memchr(input.data() + scanned, '>', position - scanned);
+                if (!close) {
+                    scanned = position;
+                    break;
+                }
+                scanned =
+                    static_cast<std::size_t>(static_cast<const char*>(close) - input.data()) + 1;
+                in_start_tag = false;
+                continue;
+            }
+            const void* found = std::memchr(input.data() + scanned, '<', position - scanned);
+            if (!found) {
+                scanned = position;
+                break;
+            }
+            const std::size_t at =
+                static_cast<std::size_t>(static_cast<const char*>(found) - input.data());
+            if (at + 2 < input.size() && input[at + 1] == '/' && is_tag_letter(input[at + 2])) {
+                const std::size_t close = input.find('>', at + 2);
+                const std::size_t end = close == std::string_view::npos ? input.size() : close + 1;
+                if (end > position) {
+                    scanned = at;  // not read through yet
+                    break;
+                }
+                settle_end_tag();
+                end_tag_pending = true;
+                end_tag_closed = false;
+                end_tag_end = end;
+                end_tag_name = end_tag_name_at(at + 2);
+                scanned = end;
+                continue;
+            }
+            // A misplaced <body> is looked for among all open elements too.
+            if (at + 5 <= input.size() && ascii_iequal(input.substr(at + 1, 4), "body")) {
+                charge(std::max<std::size_t>(open.size(), 1));
+            }
+            if (at + 1 < input.size() && is_tag_letter(input[at + 1])) {
+                in_start_tag = true;
+                scanned = at + 2;
+                continue;
+            }
+            scanned = at + 1;
+        }
+        if (end_tag_pending && end_tag_end != position) settle_end_tag();
+        if (closing && end_tag_pending && end_tag_end == position) end_tag_closed = true;
+    }
+
+    // How much of the `n` bytes after `fed` to hand the parser: all of them unless, at
+    // their worst (every end tag searching the whole stack, as deep as their start tags
+    // can make it), they would overrun the budget; then only as much as fits, and one byte
+    // at least. The parser does what it has been given even after it is stopped, so this
+    // keeps the work past the budget small. The attributes of start tags are charged here:
+    // the parser compares each one with all before it in its tag. They are counted as the
+    // runs of non-space bytes after the tag's name (near enough: a quoted value with
+    // spaces counts more than once).
+    std::size_t affordable(std::size_t n) {
+        const std::uint64_t remaining =
+            stack_search_budget - std::min(stack_searched, stack_search_budget);
+        const std::uint64_t depth = open_names.size();
+        const char* const bytes = input.data() + fed;
+        std::uint64_t starts = 0, ends = 0, attributes = 0;
+        const auto over = [&] { return attributes + ends * (depth + starts) > remaining; };
+        std::size_t i = 0;
+        while (i < n) {
+            if (ahead_in_tag) {
+                for (; i < n; ++i) {
+                    const char c = bytes[i];
+                    if (c == '>') {
+                        ahead_in_tag = false;
+                        ++i;
+                        break;
+                    }
+                    const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\f';
+                    if (!space && ahead_after_space) {
+                        attributes += ahead_attributes++;
+                        if (over()) {
+                            ++i;
+                            break;
+                        }
+                    }
+                    ahead_after_space = space;
+                }
+            } else {
+                const void* lt = std::memchr(bytes + i, '<', n - i);
+                if (!lt) {
+                    i = n;
+                    break;
+                }
+                i = static_cast<std::size_t>(static_cast<const char*>(lt) - bytes) + 1;
+                if (fed + i < input.size()) {
+                    const char next = input[fed + i];
+                    if (next == '/') {
+                        ++ends;
+                    } else if (is_tag_letter(next)) {
+                        ++starts;
+                        // A short tag is passed over whole: its attributes cost the parser
+                        // no more than a few dozen comparisons a byte.
+                        const void* close =
+                            std::memchr(bytes + i, '>', std::min(n, i + SHORT_TAG) - i);
+                        if (close) {
+                            i = static_cast<std::size_t>(static_cast<const char*>(close) - bytes) +
+                                1;
+                        } else {
+                            ahead_in_tag = true;
+                            ahead_attributes = 0;
+                            ahead_after_space = false;
+                        }
+                    }
+                }
+            }
+            if (over()) break;
+        }
+        charge(attributes);
+        return std::max<std::size_t>(i, 1);
+    }
+
+    void account_here(bool closing) { account(compat::parse_position(ctxt), closing); }
+
+    static bool is_tag_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool ascii_iequal(std::string_view a, std::string_view lower) {
+        if (a.size() != lower.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+            if (c != lower[i]) return false;
+        }
+        return true;
+    }
+
+    // Makes room below a full tree (see the top of this file).
+    void cut_back() {
+        const std::size_t depth = tree_entries.size();
+        if (depth < CUT_TO_DEPTH + MOVED_UP) return;
+        const auto first_closed = tree_entries.begin() + CUT_TO_DEPTH;
+        const auto first_moved = tree_entries.end() - MOVED_UP;
+        xmlNodePtr moved = open[*first_moved];
+        for (auto it = first_closed; it != first_moved; ++it) open[*it] = nullptr;
+        tree_entries.erase(first_closed, first_moved);
+        xmlUnlinkNode(moved);
+        xmlAddChild(open[tree_entries[CUT_TO_DEPTH - 1]], moved);
+    }
 };
 
-ParseState& state_of(void* ctx) {
-    return *static_cast<ParseState*>(static_cast<htmlParserCtxtPtr>(ctx)->_private);
-}
+ParseState& state_of(void* user_data) { return *static_cast<ParseState*>(user_data); }
 
-// Makes room below a full tree (see the top of this file).
-void cut_back(htmlParserCtxtPtr ctxt, ParseState& state) {
-    const std::size_t depth = static_cast<std::size_t>(ctxt->nodeNr);
-    if (depth != state.tree_entries.size() || depth < CUT_TO_DEPTH + MOVED_UP) return;
-    std::vector<xmlNodePtr> moved(MOVED_UP);
-    for (std::size_t i = MOVED_UP; i-- > 0;) moved[i] = nodePop(ctxt);
-    while (static_cast<std::size_t>(ctxt->nodeNr) > CUT_TO_DEPTH) nodePop(ctxt);
-    const auto first_closed = state.tree_entries.begin() + CUT_TO_DEPTH;
-    const auto first_moved = state.tree_entries.end() - MOVED_UP;
-    for (auto it = first_closed; it != first_moved; ++it) state.open_in_tree[*it] = false;
-    state.tree_entries.erase(first_closed, first_moved);
-    xmlUnlinkNode(moved.front());
-    xmlAddChild(ctxt->node, moved.front());
-    for (xmlNodePtr node : moved) nodePush(ctxt, node);
-}
-
-void start_element(void* ctx, const xmlChar* name, const xmlChar** attributes) {
-    auto* ctxt = static_cast<htmlParserCtxtPtr>(ctx);
-    ParseState& state = state_of(ctx);
-    if (ctxt->nodeNr >= static_cast<int>(Document::MAX_DEPTH)) cut_back(ctxt, state);
-    std::vector<const xmlChar*> kept;
-    if (attributes) {
-        std::size_t count = 0;
-        while (attributes[2 * count]) ++count;
-        if (count > MAX_ATTRIBUTES) {
-            kept.assign(attributes, attributes + 2 * MAX_ATTRIBUTES);
-            kept.push_back(nullptr);
-            kept.push_back(nullptr);
-            attributes = kept.data();
+void start_element(void* user_data, const xmlChar* name, const xmlChar** attributes) {
+    ParseState& state = state_of(user_data);
+    if (state.stopped) return;
+    state.flush_text();
+    // The end tags read so far are charged at the next element's end or the next read.
+    if (state.elements >= Document::MAX_ELEMENTS) {
+        state.stop();
+        return;
+    }
+    if (state.tree_entries.size() >= Document::MAX_DEPTH) state.cut_back();
+    xmlNodePtr node = xmlNewDocNode(state.doc.get(), nullptr, name, nullptr);
+    if (!node) {
+        state.stop();
+        return;
+    }
+    xmlAttrPtr last = nullptr;
+    for (std::size_t i = 0; attributes && attributes[2 * i] && i < MAX_ATTRIBUTES; ++i) {
+        // Values come decoded; xmlNewDocProp would read "&" in them as a reference again.
+        xmlAttrPtr attr = xmlNewDocProp(state.doc.get(), attributes[2 * i], nullptr);
+        if (!attr) break;
+        if (const xmlChar* value = attributes[2 * i + 1]) {
+            xmlNodePtr text = xmlNewDocText(state.doc.get(), value);
+            if (text) {
+                attr->children = attr->last = text;
+                text->parent = reinterpret_cast<xmlNodePtr>(attr);
+            }
         }
+        // Linked at the end directly: adding through the element would walk its list.
+        attr->parent = node;
+        if (last) {
+            last->next = attr;
+            attr->prev = last;
+        } else {
+            node->properties = attr;
+        }
+        last = attr;
     }
-    const int depth_before = ctxt->nodeNr;
-    xmlSAX2StartElement(ctx, name, attributes);
-    const bool in_tree = ctxt->nodeNr > depth_before;
-    if (in_tree) state.tree_entries.push_back(state.open_in_tree.size());
-    state.open_in_tree.push_back(in_tree);
+    xmlAddChild(state.parent(), node);
+    ++state.elements;
+    state.open.push_back(node);
+    state.open_names.push_back(node->name);
+    state.tree_entries.push_back(state.open.size() - 1);
 }
 
-void end_element(void* ctx, const xmlChar* name) {
-    ParseState& state = state_of(ctx);
-    if (state.open_in_tree.empty()) return;
-    const bool in_tree = state.open_in_tree.back();
-    state.open_in_tree.pop_back();
-    if (!in_tree) return;
+void end_element(void* user_data, const xmlChar*) {
+    ParseState& state = state_of(user_data);
+    if (state.stopped) return;
+    state.flush_text();
+    state.account_here(true);
+    if (state.open.empty()) return;
+    const bool in_tree = state.open.back() != nullptr;
+    state.open.pop_back();
+    state.open_names.pop_back();
     // The parser's innermost element is open in the tree: it is the tree's innermost.
-    state.tree_entries.pop_back();
-    xmlSAX2EndElement(ctx, name);
+    if (in_tree) state.tree_entries.pop_back();
 }
 
-void charge(htmlParserCtxtPtr ctxt, std::uint64_t cost) {
-    ParseState& state = *static_cast<ParseState*>(ctxt->_private);
-    state.stack_searched += cost;
-    if (state.stack_searched > state.stack_search_budget) xmlStopParser(ctxt);
+void characters(void* user_data, const xmlChar* text, int length) {
+    ParseState& state = state_of(user_data);
+    if (state.stopped || length <= 0) return;
+    append_visible(state.text, std::string_view(reinterpret_cast<const char*>(text),
+                                                static_cast<std::size_t>(length)));
 }
 
-// How many open elements the parser searched for the end tag `name`: up to its innermost
-// open element of that name, or all of them.
-std::uint64_t end_tag_search(htmlParserCtxtPtr ctxt, const char* name) {
-    const int depth = std::max(ctxt->nameNr, 0);
-    if (!name) return static_cast<std::uint64_t>(depth);
-    for (int i = depth - 1; i >= 0; --i) {
-        const char* open = reinterpret_cast<const char*>(ctxt->nameTab[i]);
-        if (open && std::strcmp(open, name) == 0) return static_cast<std::uint64_t>(depth - i);
+void comment(void* user_data, const xmlChar* value) {
+    ParseState& state = state_of(user_data);
+    if (state.stopped) return;
+    state.flush_text();
+    if (++state.elements > Document::MAX_ELEMENTS) {
+        state.stop();
+        return;
     }
-    return static_cast<std::uint64_t>(depth);
+    std::string visible;
+    append_visible(visible, value ? reinterpret_cast<const char*>(value) : "");
+    state.add(xmlNewDocComment(state.doc.get(), reinterpret_cast<const xmlChar*>(visible.c_str())));
 }
 
-// Nothing is printed; an error only counts against the budget.
-void on_error(void* ctx, const char*, ...) {
-    auto* ctxt = static_cast<htmlParserCtxtPtr>(ctx);
-    switch (ctxt->lastError.code) {
-        case XML_ERR_TAG_NAME_MISMATCH:  // an end tag that matched no open element nearby
-            charge(ctxt, end_tag_search(ctxt, ctxt->lastError.str1));
-            break;
-        case XML_HTML_STRUCURE_ERROR:  // a misplaced <body>, looked for among all open
-            charge(ctxt, static_cast<std::uint64_t>(std::max(ctxt->nameNr, 1)));
-            break;
-        default:
-            charge(ctxt, 1);
-            break;
+void processing_instruction(void* user_data, const xmlChar* target, const xmlChar* data) {
+    ParseState& state = state_of(user_data);
+    if (state.stopped) return;
+    state.flush_text();
+    if (++state.elements > Document::MAX_ELEMENTS) {
+        state.stop();
+        return;
     }
+    state.add(xmlNewDocPI(state.doc.get(), target, data));
 }
 
-void on_warning(void*, const char*, ...) {}
+// Nothing is printed.
+void on_message(void*, const char*, ...) {}
+
+// How many bytes of the page to hand the parser now; 0 ends the page.
+std::size_t next_piece(ParseState& state, int length) {
+    if (state.stopped || (parse_time_limited && std::clock() > state.deadline)) return 0;
+    state.account_here(false);
+    if (state.stopped) return 0;
+    std::size_t n = std::min<std::size_t>({static_cast<std::size_t>(std::max(length, 0)),
+                                           READ_CHUNK, state.input.size() - state.fed});
+    if (n > 0) n = state.affordable(n);
+    return state.stopped ? 0 : n;
+}
 
 int read_page(void* context, char* buffer, int length) {
-    ParseState* state = static_cast<ParseState*>(context);
+    ParseState& state = *static_cast<ParseState*>(context);
     // The end of the page, as far as the parser is concerned: it closes what is open.
-    if (parse_time_limited && std::clock() > state->deadline) return 0;
-    const std::size_t n = std::min<std::size_t>({static_cast<std::size_t>(std::max(length, 0)),
-                                                 READ_CHUNK, state->input.size() - state->fed});
-    std::memcpy(buffer, state->input.data() + state->fed, n);
-    state->fed += n;
+    state.reading = true;
+    const std::size_t n = next_piece(state, length);
+    state.reading = false;
+    std::memcpy(buffer, state.input.data() + state.fed, n);
+    state.fed += n;
     return static_cast<int>(n);
 }
 
 int close_page(void*) { return 0; }
 
-// The parser takes a NUL byte for the end of the page. Browsers drop it from text, which
-// is where it matters here.
-std::string without_nul(std::string_view html) {
-    std::string out;
-    out.reserve(html.size());
-    for (char c : html) {
-        if (c != '\0') out.push_back(c);
-    }
-    return out;
-}
-
-struct ContextCloser {
-    void operator()(htmlParserCtxtPtr ctxt) const {
-        if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
-        ctxt->myDoc = nullptr;
-        htmlFreeParserCtxt(ctxt);
-    }
+struct ContextFree {
+    void operator()(htmlParserCtxtPtr ctxt) const { htmlFreeParserCtxt(ctxt); }
 };
 
 }  // namespace
@@ -204,14 +529,16 @@ Document Document::parse(std::string_view utf8_html) {
     std::call_once(initialised, [] { xmlInitParser(); });
 
     std::string cleaned;
-    if (utf8_html.find('\0') != std::string_view::npos) {
-        cleaned = without_nul(utf8_html);
+    if (needs_line_and_nul_cleanup(utf8_html)) {
+        cleaned = without_nul_and_cr(utf8_html);
         utf8_html = cleaned;
     }
 
-    std::unique_ptr<htmlParserCtxt, ContextCloser> ctxt(htmlNewParserCtxt());
-    if (!ctxt) throw std::runtime_error("HTML parser failed");
     ParseState state;
+    state.doc.reset(htmlNewDocNoDtD(nullptr, nullptr));
+    if (!state.doc) throw std::runtime_error("HTML parser failed");
+    // Tag and attribute names are interned, as the parser's own tree builder does.
+    state.doc->dict = xmlDictCreate();
     state.input = utf8_html;
     state.stack_search_budget =
         STACK_SEARCH_MINIMUM + STACK_SEARCH_PER_BYTE * static_cast<std::uint64_t>(utf8_html.size());
@@ -219,39 +546,33 @@ Document Document::parse(std::string_view utf8_html) {
                                                        static_cast<double>(utf8_html.size()) /
                                                        (1 << 20);
     state.deadline = std::clock() + static_cast<std::clock_t>(seconds * CLOCKS_PER_SEC);
-    ctxt->_private = &state;
 
-    xmlParserInputBufferPtr buffer =
-        xmlParserInputBufferCreateIO(read_page, close_page, &state, XML_CHAR_ENCODING_UTF8);
-    if (!buffer) throw std::runtime_error("HTML parser failed");
-    xmlParserInputPtr input = xmlNewIOInputStream(ctxt.get(), buffer, XML_CHAR_ENCODING_UTF8);
-    if (!input) {
-        xmlFreeParserInputBuffer(buffer);
-        throw std::runtime_error("HTML parser failed");
-    }
-    if (inputPush(ctxt.get(), input) < 0) {
-        xmlFreeInputStream(input);
-        throw std::runtime_error("HTML parser failed");
-    }
+    htmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.startElement = start_element;
+    sax.endElement = end_element;
+    sax.characters = characters;
+    // The parser keeps white space; which of it counts as ignorable differs between
+    // releases, and browsers keep it all.
+    sax.ignorableWhitespace = characters;
+    sax.cdataBlock = characters;
+    sax.comment = comment;
+    sax.processingInstruction = processing_instruction;
+    sax.warning = on_message;
+    sax.error = on_message;
+    sax.fatalError = on_message;
 
-    // The page is UTF-8 already, whatever its <meta> says; nothing is fetched.
-    htmlCtxtUseOptions(ctxt.get(), HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NODEFDTD |
-                                       HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT);
-    // Lifts the parser's limits on depth and on the length of one text, which would
-    // otherwise end the parse there: the tree's depth is capped by start_element.
-    ctxt->options |= XML_PARSE_HUGE;
-    ctxt->sax->startElement = start_element;
-    ctxt->sax->endElement = end_element;
-    ctxt->sax->error = on_error;
-    ctxt->sax->fatalError = on_error;
-    ctxt->sax->warning = on_warning;
-    ctxt->sax->serror = nullptr;
+    std::unique_ptr<htmlParserCtxt, ContextFree> ctxt(compat::new_context(&sax, &state));
+    if (!ctxt) throw std::runtime_error("HTML parser failed");
+    state.ctxt = ctxt.get();
 
-    htmlParseDocument(ctxt.get());
-    xmlDocPtr doc = std::exchange(ctxt->myDoc, nullptr);
-    if (!doc) doc = htmlNewDocNoDtD(nullptr, nullptr);  // an empty page
-    if (!doc) throw std::runtime_error("HTML parser failed");
-    return Document(doc);
+    // The page is UTF-8 already, whatever its <meta> says; nothing is fetched. The
+    // parser's limit on the length of one text would otherwise end the parse there.
+    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NODEFDTD |
+                        HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT | XML_PARSE_HUGE;
+    compat::parse_utf8(ctxt.get(), read_page, close_page, &state, options);
+    state.flush_text();
+    return Document(state.doc.release());
 }
 
 }  // namespace lirvanto::html

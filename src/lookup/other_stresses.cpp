@@ -10,6 +10,24 @@ namespace lirvanto {
 
 using html::Node;
 
+namespace {
+
+// Whether the clean-up could leave at most `length` characters of `chars`: it removes only
+// the trailing run and white space, so every other character before that run stays. Read
+// from the start, this ends as soon as too many stand there: most containers hold far more
+// than a headword.
+bool could_clean_to(std::u32string_view chars, std::size_t length) {
+    std::size_t kept_end = chars.size();
+    while (kept_end > 0 && is_trailing_junk(chars[kept_end - 1])) --kept_end;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < kept_end; ++i) {
+        if (!is_white_space(chars[i]) && ++kept > length) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void OtherStresses::offer(std::u32string_view plain, std::optional<int> accent_index) {
     if (full() || !accent_index || plain != result_.plain) return;
     // Compared as written: where plain itself holds a mark, two indices can give one form.
@@ -38,7 +56,8 @@ std::vector<std::u32string> primary_other_stresses(
         }
         std::optional<headword::Cleaned> cleaned;
         // The clean-up only removes characters.
-        if (reading.chars.size() >= result.plain.size()) {
+        if (reading.chars.size() >= result.plain.size() &&
+            could_clean_to(reading.chars, result.plain.size())) {
             cleaned.emplace(reading.chars);
             if (cleaned->plain() != result.plain) cleaned.reset();
         }
@@ -62,44 +81,32 @@ std::vector<std::u32string> primary_other_stresses(
     return kept.take();
 }
 
-std::vector<std::u32string> fallback_other_stresses(const html::Document& page, Node chosen,
+std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
                                                     const LookupResult& result) {
     OtherStresses kept(result);
-    bool inside_chosen = false;
-    bool past_chosen_token = false;
-    const auto read_text = [&](Node text) {
-        // U+0301 in UTF-8; only a node that holds one can hold a marked token.
-        if (text.text().find("\xCC\x81") == std::string_view::npos) return;
-        const std::u32string decoded = utf8_to_u32(text.text());
-        std::size_t from = 0;
-        for (std::u32string_view token = next_marked_token(decoded, from); !token.empty();
-             token = next_marked_token(decoded, from)) {
-            if (!past_chosen_token) {
-                past_chosen_token = true;
-                continue;
-            }
-            // Most marked words of a page are other words: their letters do not even count
-            // the same.
-            const auto marks = std::count(token.begin(), token.end(), COMBINING_ACUTE);
-            if (token.size() - static_cast<std::size_t>(marks) != result.plain.size()) continue;
-            const TokenReading reading = read_marked_token(token);
-            kept.offer(reading.plain, reading.accent_index);
-        }
+    const auto offer = [&](std::u32string_view token) {
+        // Most marked words of a page are other words: their letters do not even count
+        // the same.
+        const auto marks = std::count(token.begin(), token.end(), COMBINING_ACUTE);
+        if (token.size() - static_cast<std::size_t>(marks) != result.plain.size()) return;
+        const TokenReading reading = read_marked_token(token);
+        // The result's own stress is no form of its own; OtherStresses passes it over.
+        kept.offer(reading.plain, reading.accent_index);
+        for (const int index : reading.further_indices) kept.offer(reading.plain, index);
     };
-    html::walk(
-        page.root(),
-        [&](Node n) {
-            if (kept.full()) return false;
-            if (n == chosen) inside_chosen = true;
-            if (n.is_text()) {
-                if (inside_chosen || past_chosen_token) read_text(n);
-                return false;
-            }
-            return n.is_element() || n.is_document();
-        },
-        [&](Node n) {
-            if (n == chosen) inside_chosen = false;
-        });
+    html::walk(page.root(), [&](Node n) {
+        if (kept.full()) return false;
+        if (!n.is_text()) return n.is_element() || n.is_document();
+        // U+0301 in UTF-8; only a node that holds one can hold a marked token.
+        const std::string_view text = n.text();
+        if (text.find("\xCC\x81") == std::string_view::npos) return false;
+        const std::u32string decoded = utf8_to_u32(text);
+        std::size_t from = 0;
+        for (std::u32string_view token = next_marked_token(decoded, from);
+             !token.empty() && !kept.full(); token = next_marked_token(decoded, from))
+            offer(token);
+        return false;
+    });
     return kept.take();
 }
 

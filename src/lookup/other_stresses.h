@@ -39,9 +39,9 @@ std::vector<std::u32string> primary_other_stresses(
     const std::vector<headword::StressElement>& stresses, const headword::Reading& first,
     const LookupResult& result, std::size_t node_budget);
 
-// The fallback page: every marked token of the page's text after the chosen one, which
-// is the first marked token inside `chosen` (the chosen candidate, or the whole page).
-std::vector<std::u32string> fallback_other_stresses(const html::Document& page, html::Node chosen,
+// The fallback page: every marked token of the page's text, in page order (before the
+// chosen one too), and each further mark of a token.
+std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
                                                     const LookupResult& result);
 
 }  // namespace lirvanto

@@ -104,7 +104,11 @@ std::optional<LookupResult> extract_primary(const html::Document& page) {
     // The first stress element with a letter, which may be a later one of the container.
     if (reading.stresses.empty()) return std::nullopt;
     const headword::Cleaned cleaned(reading.chars);
-    if (cleaned.plain().empty()) return std::nullopt;
+    // A headword with a letter the page's bytes did not give is no result: the fallback is
+    // asked instead.
+    if (cleaned.plain().empty() ||
+        cleaned.plain().find(REPLACEMENT_CHARACTER) != std::u32string::npos)
+        return std::nullopt;
 
     LookupResult result;
     result.plain = cleaned.plain();

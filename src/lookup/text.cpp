@@ -214,15 +214,14 @@ std::u32string _insert_combining_acute(std::u32string_view s, std::optional<int>
     return out;
 }
 
+bool is_trailing_junk(char32_t c) {
+    return is_white_space(c) || c == U',' || c == U'.' || c == U';' || c == U':' ||
+           c == U'\u00B7' || (c >= U'0' && c <= U'9');
+}
+
 std::u32string _clean_headword_text(std::u32string_view s) {
     std::size_t end = s.size();
-    while (end > 0) {
-        const char32_t c = s[end - 1];
-        const bool junk = is_white_space(c) || c == U',' || c == U'.' || c == U';' || c == U':' ||
-                          c == U'\u00B7' || (c >= U'0' && c <= U'9');
-        if (!junk) break;
-        --end;
-    }
+    while (end > 0 && is_trailing_junk(s[end - 1])) --end;
     return std::u32string(s.substr(0, end));
 }
 

@@ -43,6 +43,9 @@ std::u32string remove_stress_marks(std::u32string_view text);
 
 // Inserts U+0301 after s[idx]; s is returned unchanged when idx is absent or out of range.
 std::u32string _insert_combining_acute(std::u32string_view s, std::optional<int> idx);
+// White space, ",", ".", ";", ":", "·" and ASCII digits: what the headword clean-up
+// removes at the end.
+bool is_trailing_junk(char32_t c);
 // Removes the trailing run of white space, ",", ".", ";", ":", "·" and ASCII digits.
 std::u32string _clean_headword_text(std::u32string_view s);
 // Unicode simple lower-case mapping, one code point to one, so indices are preserved.

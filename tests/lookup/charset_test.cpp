@@ -134,6 +134,15 @@ TEST(DecodePage, DecodesTheDeclaredCharset) {
         {UK_KOI8U, "koi8-u", UK_TEXT},
         {UK_TEXT, "utf-8", UK_TEXT},
         {UK_TEXT, "UTF8", UK_TEXT},
+        // Labels as browsers read them.
+        {UK_KOI8U, "koi8-ru", UK_TEXT},
+        {UK_CP1251, "x-cp1251", UK_TEXT},
+        {"\x91\xAB\xAE\xA2\xAE", "cp866", "Слово"},
+        {"\x91\xAB\xAE\xA2\xAE", "866", "Слово"},
+        {std::string("\x21\x04\x3B\x04", 4), "utf-16", "Сл"},  // no byte-order mark: LE
+        {std::string("\x04\x21\x04\x3B", 4), "utf-16be", "Сл"},
+        {"caf\xE9 \x80", "iso-8859-1", "café €"},  // read as windows-1252
+        {"caf\xE9", "latin1", "café"},
         // The declaration wins over the page's own.
         {"<meta charset=\"windows-1251\">" + UK_KOI8U, "koi8-u",
          "<meta charset=\"windows-1251\">" + UK_TEXT},

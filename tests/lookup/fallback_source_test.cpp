@@ -22,6 +22,9 @@ void check(const Case& c) { test::check_page(c, extract_fallback); }
 const LookupResult SLOVO = result("слово", 2, "сло\u0301во");
 const LookupResult RUKA_1 = result("рука", 1, "ру\u0301ка");
 const LookupResult RUKA_3 = result("рука", 3, "рука\u0301");
+// The other stress of the page's other candidate is a form of the result.
+const LookupResult RUKA_1_AND_3 = test::with_others(RUKA_1, {"рука\u0301"});
+const LookupResult RUKA_3_AND_1 = test::with_others(RUKA_3, {"ру\u0301ка"});
 
 TEST(FallbackSource, ChoosesTheShortestCandidateEarlierSelectorsFirst) {
     const Case cases[] = {
@@ -33,17 +36,20 @@ TEST(FallbackSource, ChoosesTheShortestCandidateEarlierSelectorsFirst) {
         {"span", "<span>сло\u0301во</span>", SLOVO},
         {"the shorter of two", "<h1>сло\u0301во, -а</h1><h2>сло\u0301во</h2>", SLOVO},
         {"the shorter, though from a later selector",
-         "<span class=\"hword\">рука\u0301, -и\u0301</span><strong>ру\u0301ка</strong>", RUKA_1},
-        {"equally short: the earlier selector", "<b>рука\u0301</b><h1>ру\u0301ка</h1>", RUKA_1},
+         "<span class=\"hword\">рука\u0301, -и\u0301</span><strong>ру\u0301ка</strong>",
+         RUKA_1_AND_3},
+        {"equally short: the earlier selector", "<b>рука\u0301</b><h1>ру\u0301ка</h1>",
+         RUKA_1_AND_3},
         {"equally short: hword before qtitle",
-         "<div id=\"qtitle\">рука\u0301</div><span class=\"hword\">ру\u0301ка</span>", RUKA_1},
+         "<div id=\"qtitle\">рука\u0301</div><span class=\"hword\">ру\u0301ка</span>",
+         RUKA_1_AND_3},
         {"equally short, same selector: document order", "<h2>ру\u0301ка</h2><h2>рука\u0301</h2>",
          test::with_others(RUKA_1, {"рука\u0301"})},
         {"the text joined with spaces is what counts",
          "<h1><i>ру\u0301</i><i>ка</i></h1><h2>рука\u0301</h2>", RUKA_3},
         {"candidates need the mark", "<span class=\"hword\">слово</span><b>рука\u0301</b>", RUKA_3},
         {"an element outside the selectors is no candidate",
-         "<div>ру\u0301ка</div><span>рука\u0301, -и</span>", RUKA_3},
+         "<div>ру\u0301ка</div><span>рука\u0301, -и</span>", RUKA_3_AND_1},
         {"a nested candidate", "<h1>Слово: <b>сло\u0301во</b> (іменник)</h1>", SLOVO},
     };
     for (const Case& c : cases) check(c);
@@ -70,7 +76,15 @@ TEST(FallbackSource, TakesTheFirstMarkedTokenOfTheChosenText) {
         {"Ukrainian letters", "<b>ґа\u0301нок їжак</b>", result("ґанок", 1, "ґа\u0301нок")},
         {"latin letters split", "<b>sло\u0301во</b>", result("лово", 1, "ло\u0301во")},
         {"Ё splits", "<b>Ёлка\u0301</b>", result("лка", 2, "лка\u0301")},
-        {"a typographic apostrophe splits", "<b>м’я\u0301со</b>", result("ясо", 0, "я\u0301со")},
+        // Between two letters ’ is the apostrophe; after a word it closes a quotation.
+        {"right quotation mark between letters", "<b>м’я\u0301со</b>",
+         result("м’ясо", 2, "м’я\u0301со")},
+        {"right quotation mark after the mark", "<b>ма\u0301’я</b>",
+         result("ма’я", 1, "ма\u0301’я")},
+        {"closing quotation mark", "<b>‘сло\u0301во’</b>", SLOVO},
+        {"quotation mark before a space", "<b>сло\u0301во’ і</b>", SLOVO},
+        {"quotation mark before a digit", "<b>сло\u0301во’1</b>", SLOVO},
+        {"apostrophe at the end stays", "<b>сло\u0301во'</b>", result("слово'", 2, "сло\u0301во'")},
         {"digits split", "<b>1сло\u0301во2</b>", SLOVO},
     };
     for (const Case& c : cases) check(c);
@@ -80,8 +94,10 @@ TEST(FallbackSource, DropsTheMarksAndLowerCases) {
     const Case cases[] = {
         {"capitals", "<b>СЛО\u0301ВО</b>", SLOVO},
         {"Ukrainian capitals", "<b>ҐА\u0301НОК</b>", result("ґанок", 1, "ґа\u0301нок")},
-        {"two marks: the first is the stress", "<b>при\u0301ві\u0301т</b>",
-         result("привіт", 2, "при\u0301віт")},
+        {"two marks: the first is the stress, the second a form", "<b>при\u0301ві\u0301т</b>",
+         test::with_others(result("привіт", 2, "при\u0301віт"), {"приві\u0301т"})},
+        // Bytes the page's charset could not give are no letters of a headword.
+        {"a replacement character", "<b>сло\u0301\uFFFDво</b>", std::nullopt},
         {"two marks together", "<b>сло\u0301\u0301во</b>", SLOVO},
         {"a token starting with the mark has no index", "<b>\u0301слово</b>",
          result("слово", std::nullopt, "слово")},

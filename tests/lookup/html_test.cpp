@@ -252,3 +252,53 @@ TEST(PageBytes, NulBytesAndInvalidUtf8EndAsWellFormedText) {
 
 }  // namespace
 }  // namespace lirvanto::html
+
+namespace lirvanto::html {
+namespace {
+
+// What a reader of the page never sees is gone before anything reads the tree.
+TEST(PageBytes, LineEndsBecomeLfAndInvisibleCharactersLeaveTheTexts) {
+    const struct {
+        const char* name;
+        std::string html;
+        std::string text;   // text_of the p, with the empty separator
+        std::string title;  // its title attribute
+    } cases[] = {
+        {"CR LF and lone CR", "<p title=\"a\r\nb\rc\">x\r\ny\rz\r\n\r\n</p>", "x\ny\nz\n\n",
+         "a\nb\nc"},
+        {"CR, NUL, LF", std::string("<p title=t>x\r") + '\0' + "\ny</p>", "x\ny", "t"},
+        {"soft hyphen", "<p title=\"с\u00ADл\">сло\u00ADво</p>", "слово", "с\u00ADл"},
+        {"soft hyphen as a reference", "<p title=t>сло&shy;во сло&#173;во</p>", "слово слово", "t"},
+        {"zero-width space and joiners", "<p title=t>с\u200Bл\u200Cо\u200Dв&zwj;о</p>", "слово",
+         "t"},
+        {"word joiner and BOM", "<p title=t>сл\u2060ов\uFEFFо</p>", "слово", "t"},
+        {"only invisible", "<p title=t>\u00AD\u200B</p>", "", "t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Document doc = Document::parse(c.html);
+        const Node p = select_first(doc.root(), Selector::parse("p"));
+        ASSERT_TRUE(p);
+        std::string raw;
+        walk(p, [&](Node n) {
+            raw += n.text();
+            return n.is_element();
+        });
+        EXPECT_EQ(raw, c.text);
+        EXPECT_EQ(p.attribute("title").value_or(""), c.title);
+    }
+    // Comments too: the primary source reads them as text.
+    const Document doc = Document::parse("<p><!--a\r\nb\u00ADc--></p>");
+    EXPECT_EQ(select_first(doc.root(), Selector::parse("p")).first_child().text(), "a\nbc");
+}
+
+TEST(Document, StopsAtItsElementCapAndKeepsWhatCameBefore) {
+    const Document doc = Document::parse(
+        "<p id=first>x</p>" + repeat("<br>", Document::MAX_ELEMENTS + 10) + "<p id=last>y</p>");
+    EXPECT_TRUE(select_first(doc.root(), Selector::parse("#first")));
+    EXPECT_FALSE(select_first(doc.root(), Selector::parse("#last")));
+    EXPECT_LE(select_all(doc.root(), Selector::parse("br")).size(), Document::MAX_ELEMENTS);
+}
+
+}  // namespace
+}  // namespace lirvanto::html

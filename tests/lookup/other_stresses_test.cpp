@@ -91,8 +91,21 @@ TEST(OtherStresses, AreTheSameLettersWithAnotherStressInPageOrder) {
          "<span class=\"hword\">за\u0301мок</span><p>за\u0301мок, замо\u0301ку, \u0301замок, "
          "ЗАМО\u0301К, замо\u0301к</p>",
          with_others(ZAMOK_1, {"замо\u0301к"})},
-        {"fallback: only what follows the chosen token", extract_fallback,
-         "<p>замо\u0301к</p><span class=\"hword\">за\u0301мок</span>", ZAMOK_1},
+        {"fallback: what comes before the chosen token too", extract_fallback,
+         "<p>замо\u0301к</p><span class=\"hword\">за\u0301мок</span>",
+         with_others(ZAMOK_1, {"замо\u0301к"})},
+        {"fallback: a second mark, then the later ones in page order", extract_fallback,
+         "<p>за\u0301мо\u0301к</p><b>за\u0301мок</b><p>замо\u0301к, за\u0301мок</p>",
+         with_others(ZAMOK_1, {"замо\u0301к"})},
+        {"fallback: four at most", extract_fallback,
+         "<b>пе\u0301ревезення</b><p>пере\u0301везення переве\u0301зення перевезе\u0301ння "
+         "перевезенн\u0301я перевезення\u0301</p>",
+         with_others(
+             result("перевезення", 1, "пе\u0301ревезення"),
+             {"пере\u0301везення", "переве\u0301зення", "перевезе\u0301ння", "перевезенн\u0301я"})},
+        {"fallback: a form in a b before the chosen headword", extract_fallback,
+         "<b>за\u0301мок</b> <span class=\"hword\">замо\u0301к</span>",
+         with_others(ZAMOK_3, {"за\u0301мок"})},
         {"fallback: the whole page's text", extract_fallback,
          "<p>за\u0301мок</p><p>замо\u0301к</p>", with_others(ZAMOK_1, {"замо\u0301к"})},
     };

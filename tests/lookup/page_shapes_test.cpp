@@ -111,6 +111,46 @@ TEST(PageShapes, HostileMarkupStillGivesTheHeadword) {
     }
 }
 
+// Sloppy pages whose end tags the parser searches for but cheaply: nothing may cut them
+// off before their headword.
+TEST(PageShapes, SloppyPagesKeepTheirHeadword) {
+    const AroundTheWord cases[] = {
+        {"thousands of unclosed b in a div", "<div>" + repeat("<b>x", 3000) + "</div>", ""},
+        {"stray span end tags in list items",
+         "<ul>" + repeat("<li><div>x</span></li>", 2200) + "</ul>", ""},
+        {"an ordinary page below thousands of unclosed inline elements",
+         repeat("<i>x", 5000) + repeat("<p><span>a</span> <a href=\"x\">b</a></p>", 3000), ""},
+        {"formatting elements closed across blocks", repeat("<b><div>x</b></div>", 5000), ""},
+    };
+    for (const auto& c : cases) expect_both_sources_read(c);
+}
+
+// What a reader does not see between the letters leaves no gap in the headword.
+TEST(PageShapes, LineEndsAndInvisibleCharactersInsideTheHeadword) {
+    const struct {
+        const char* name;
+        std::string primary, fallback;
+    } cases[] = {
+        {"CR LF around the headword",
+         "<h4 class=\"text-uppercase\">\r\n<b>\r\nсл<span class=\"nagolos\">о</span>во\r\n</b>"
+         "<audio src=\"//media/slovo.mp3\"></audio>\r\n</h4>",
+         "<span class=\"hword\">\r\nсло\u0301во\r\n</span>"},
+        {"soft hyphen and zero-width joiner",
+         "<h4 class=\"text-uppercase\"><b>с\u00ADл<span class=\"nagolos\">о</span>\u200Dво</b>"
+         "<audio src=\"//media/slovo.mp3\"></audio></h4>",
+         "<span class=\"hword\">сло\u0301\u00ADво</span>"},
+        {"invisible characters as references",
+         "<h4 class=\"text-uppercase\"><b>&#8203;сл&shy;<span class=\"nagolos\">о</span>во</b>"
+         "<audio src=\"//media/slovo.mp3\"></audio></h4>",
+         "<span class=\"hword\">сло\u0301&zwj;во&#xFEFF;</span>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(extract_primary(html::Document::parse(c.primary)), primary_slovo());
+        EXPECT_EQ(extract_fallback(html::Document::parse(c.fallback)), FALLBACK_SLOVO);
+    }
+}
+
 // Markup that nests in ways a simple count of start and end tags would not see.
 TEST(PageShapes, HiddenNestingStillGivesTheHeadword) {
     constexpr std::size_t REPEATS = 3000;  // well past the cap

@@ -205,14 +205,17 @@ TEST(PrimarySource, TakesTheRecordingOfTheHeadingElseTheFirstOnThePage) {
 TEST(PrimarySource, ReadsAPageWithNulBytesAndInvalidUtf8) {
     using namespace std::string_literals;
     const html::Document page = parse_page(
-        "<b>сл\0<span class=\"nagolos\">о</span>во\xFF\xC0</b><audio src=\"/a\0b\xFE\">"s,
+        "<b>сл\0<span class=\"nagolos\">о</span>во</b>\xFF\xC0<audio src=\"/a\0b\xFE\">"s,
         "text/html; charset=utf-8");
     const auto found = extract_primary(page);
     ASSERT_TRUE(found);
-    EXPECT_EQ(test::utf8(found->plain), "слово\uFFFD\uFFFD");
+    EXPECT_EQ(test::utf8(found->plain), "слово");
     EXPECT_EQ(found->accent_index, 2);
     ASSERT_TRUE(found->audio_url);
     EXPECT_TRUE(is_valid_utf8(*found->audio_url));
+    // A headword with a byte that did not decode is no result: the fallback is asked.
+    EXPECT_FALSE(extract_primary(
+        parse_page("<b>сл<span class=\"nagolos\">о</span>во\xFF</b>", "text/html; charset=utf-8")));
 }
 
 }  // namespace

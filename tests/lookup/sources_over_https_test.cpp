@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,11 +26,12 @@ std::atomic<bool> parser_fails{false};
 
 }  // namespace
 
-extern "C" htmlParserCtxtPtr htmlNewParserCtxt() {
-    using New = htmlParserCtxtPtr (*)();
-    static const auto real = reinterpret_cast<New>(dlsym(RTLD_NEXT, "htmlNewParserCtxt"));
+// Every parse starts its document with this call, on every libxml2 release.
+extern "C" htmlDocPtr htmlNewDocNoDtD(const xmlChar* uri, const xmlChar* external_id) {
+    using New = htmlDocPtr (*)(const xmlChar*, const xmlChar*);
+    static const auto real = reinterpret_cast<New>(dlsym(RTLD_NEXT, "htmlNewDocNoDtD"));
     if (parser_fails) return nullptr;
-    return real();
+    return real(uri, external_id);
 }
 
 namespace lirvanto {
