@@ -122,8 +122,9 @@ class Document {
     // Parses well-formed UTF-8 leniently, as a browser would. CR LF and a lone CR are read
     // as LF, and NUL bytes are dropped; the invisible characters of page_text.h are dropped
     // from texts and comments. Elements that would nest deeper than MAX_DEPTH are attached
-    // at that depth instead, as browsers do. Past MAX_ELEMENTS elements (comments count)
-    // the parse ends, and the tree holds what came before.
+    // at that depth instead, as browsers do. Past MAX_ELEMENTS elements (comments count),
+    // or MAX_NODES nodes of every kind (attributes and texts count), the parse ends, and
+    // the tree holds what came before.
     static Document parse(std::string_view utf8_html);
 
     Document(Document&& other) noexcept;
@@ -136,6 +137,9 @@ class Document {
 
     static constexpr std::size_t MAX_DEPTH = 512;
     static constexpr std::size_t MAX_ELEMENTS = 500'000;
+    // With the 8 MiB page cap, about 200 MB of tree at the most; real pages hold a few
+    // thousand nodes.
+    static constexpr std::size_t MAX_NODES = 1'000'000;
 
   private:
     explicit Document(_xmlDoc* doc) : doc_(doc) {}

@@ -12,8 +12,9 @@
 //   text, and a small structure such as a headword comes through whole however deep it
 //   stands. Each move makes room for half the cap, so the cost stays linear.
 // - Size. The tree holds at most MAX_ELEMENTS elements (comments and processing
-//   instructions count as elements); past that the parse stops and the tree built so far
-//   is kept.
+//   instructions count as elements) and MAX_NODES nodes of any kind (attributes and
+//   texts too, so that elements heavy with attributes cannot make the tree outgrow the
+//   elements' bound); past either the parse stops and the tree built so far is kept.
 // - Stray end tags. The parser looks for an end tag's element through its whole stack of
 //   open elements; tens of thousands of end tags that match nothing, against a deep
 //   stack, would cost minutes. An end tag the parser has read (its position is behind the
@@ -150,6 +151,17 @@ struct ParseState {
     std::size_t fed = 0;
     bool stopped = false;
     std::size_t elements = 0;
+    std::size_t nodes = 0;  // elements, attributes, texts, comments and instructions
+
+    // Counts `count` more nodes; false, and the parse stops, once they would exceed the cap.
+    bool take_nodes(std::size_t count) {
+        if (nodes + count > Document::MAX_NODES) {
+            stop();
+            return false;
+        }
+        nodes += count;
+        return true;
+    }
 
     // One entry per element open in the parser: the element, or null once it is closed
     // in the tree; and its name, interned in the document's dictionary.
@@ -202,6 +214,10 @@ struct ParseState {
 
     void flush_text() {
         if (text.empty()) return;
+        if (!take_nodes(1)) {
+            text.clear();
+            return;
+        }
         add(xmlNewDocTextLen(doc.get(), reinterpret_cast<const xmlChar*>(text.data()),
                              static_cast<int>(text.size())));
         text.clear();
@@ -410,6 +426,11 @@ void start_element(void* user_data, const xmlChar* name, const xmlChar** attribu
         state.stop();
         return;
     }
+    std::size_t attribute_count = 0;
+    while (attributes && attributes[2 * attribute_count] && attribute_count < MAX_ATTRIBUTES)
+        ++attribute_count;
+    // Each attribute is two nodes: itself and its value's text.
+    if (!state.take_nodes(1 + 2 * attribute_count)) return;
     if (state.tree_entries.size() >= Document::MAX_DEPTH) state.cut_back();
     xmlNodePtr node = xmlNewDocNode(state.doc.get(), nullptr, name, nullptr);
     if (!node) {
@@ -469,7 +490,7 @@ void comment(void* user_data, const xmlChar* value) {
     ParseState& state = state_of(user_data);
     if (state.stopped) return;
     state.flush_text();
-    if (++state.elements > Document::MAX_ELEMENTS) {
+    if (++state.elements > Document::MAX_ELEMENTS || !state.take_nodes(1)) {
         state.stop();
         return;
     }
@@ -482,7 +503,7 @@ void processing_instruction(void* user_data, const xmlChar* target, const xmlCha
     ParseState& state = state_of(user_data);
     if (state.stopped) return;
     state.flush_text();
-    if (++state.elements > Document::MAX_ELEMENTS) {
+    if (++state.elements > Document::MAX_ELEMENTS || !state.take_nodes(1)) {
         state.stop();
         return;
     }

@@ -300,5 +300,19 @@ TEST(Document, StopsAtItsElementCapAndKeepsWhatCameBefore) {
     EXPECT_LE(select_all(doc.root(), Selector::parse("br")).size(), Document::MAX_ELEMENTS);
 }
 
+// Elements under the element cap can still carry millions of attributes and texts; the
+// node cap bounds them together.
+TEST(Document, StopsAtItsNodeCapAndKeepsWhatCameBefore) {
+    const Document doc =
+        Document::parse("<p id=first>x</p>" +
+                        repeat("<b a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8>x", Document::MAX_NODES / 16) +
+                        "<p id=last>y</p>");
+    EXPECT_TRUE(select_first(doc.root(), Selector::parse("#first")));
+    EXPECT_FALSE(select_first(doc.root(), Selector::parse("#last")));
+    const std::size_t elements = select_all(doc.root(), Selector::parse("b")).size();
+    EXPECT_LE(elements * 18, Document::MAX_NODES);
+    EXPECT_GT(elements, Document::MAX_NODES / 20) << "the tree kept what fitted";
+}
+
 }  // namespace
 }  // namespace lirvanto::html
