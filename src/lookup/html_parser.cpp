@@ -163,6 +163,15 @@ struct ParseState {
         return true;
     }
 
+    // A comment or a processing instruction: it counts as an element and as a node.
+    bool take_element_like() {
+        if (++elements > Document::MAX_ELEMENTS) {
+            stop();
+            return false;
+        }
+        return take_nodes(1);
+    }
+
     // One entry per element open in the parser: the element, or null once it is closed
     // in the tree; and its name, interned in the document's dictionary.
     std::vector<xmlNodePtr> open;
@@ -490,10 +499,7 @@ void comment(void* user_data, const xmlChar* value) {
     ParseState& state = state_of(user_data);
     if (state.stopped) return;
     state.flush_text();
-    if (++state.elements > Document::MAX_ELEMENTS || !state.take_nodes(1)) {
-        state.stop();
-        return;
-    }
+    if (!state.take_element_like()) return;
     std::string visible;
     append_visible(visible, value ? reinterpret_cast<const char*>(value) : "");
     state.add(xmlNewDocComment(state.doc.get(), reinterpret_cast<const xmlChar*>(visible.c_str())));
@@ -503,10 +509,7 @@ void processing_instruction(void* user_data, const xmlChar* target, const xmlCha
     ParseState& state = state_of(user_data);
     if (state.stopped) return;
     state.flush_text();
-    if (++state.elements > Document::MAX_ELEMENTS || !state.take_nodes(1)) {
-        state.stop();
-        return;
-    }
+    if (!state.take_element_like()) return;
     state.add(xmlNewDocPI(state.doc.get(), target, data));
 }
 

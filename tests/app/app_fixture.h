@@ -8,9 +8,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -235,6 +237,13 @@ class AppTest : public ::testing::Test {
     void lookup() {
         app->fetch_word();
         finish_lookup();
+    }
+
+    // The widgets Tab visits, in order, with the pronunciation button enabled.
+    QList<QWidget*> tab_order() const {
+        return QList<QWidget*>() << app->entry << button("取得") << app->btn_clip_toggle
+                                 << button("貼り付け（単語）") << button("コピー（アクセント付き）")
+                                 << app->btn_audio << app->txt << app->entry_accented;
     }
 
     QPushButton* button(const QString& text) const {

@@ -92,14 +92,7 @@ TEST_F(FocusTest, TabVisitsTheRowsInOrderWithEveryLineShown) {
     ASSERT_TRUE(app->btn_audio->isEnabled());
     ASSERT_EQ(app->history_list->count(), 1);
 
-    const QList<QWidget*> rows = {app->entry,
-                                  button("取得"),
-                                  app->btn_clip_toggle,
-                                  button("貼り付け（単語）"),
-                                  button("コピー（アクセント付き）"),
-                                  app->btn_audio,
-                                  app->txt,
-                                  app->entry_accented};
+    const QList<QWidget*> rows = tab_order();
     EXPECT_EQ(tab_cycle(), rows);
     // Without a recording the pronunciation button is left out.
     app->_set_audio(std::nullopt);
@@ -123,8 +116,7 @@ TEST_F(FocusTest, ALookupSelectsTheWordUnlessTheFieldWasEditedMeanwhile) {
 
     // Edited while the dialog was open: left as the user left it.
     app->word_var.set("ніщо");
-    ASSERT_TRUE(
-        run_answering_dialog([&] { lookup(); }, [&] { app->entry->setText("інше"); }));
+    ASSERT_TRUE(run_answering_dialog([&] { lookup(); }, [&] { app->entry->setText("інше"); }));
     EXPECT_EQ(app->word_var.get(), "інше");
     EXPECT_FALSE(app->entry->hasSelectedText());
 }

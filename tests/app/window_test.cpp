@@ -187,14 +187,7 @@ TEST_F(WindowTest, EveryWidgetHasItsAccessibleNameAndTabFollowsTheRows) {
     app->_set_audio(SLOVO_AUDIO);
     EXPECT_EQ(accessible_name(app->btn_audio), "🔊 発音（利用可）");
 
-    const QList<QWidget*> rows = {app->entry,
-                                  button("取得"),
-                                  app->btn_clip_toggle,
-                                  button("貼り付け（単語）"),
-                                  button("コピー（アクセント付き）"),
-                                  app->btn_audio,
-                                  app->txt,
-                                  app->entry_accented};
+    const QList<QWidget*> rows = tab_order();
     QList<QWidget*> chain;
     for (QWidget* w = app->entry->nextInFocusChain(); chain.size() < 50 && w != app->entry;
          w = w->nextInFocusChain())
