@@ -13,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (result->plain.empty()) fuzz::fail("an empty headword");
         if (result->plain.find(COMBINING_ACUTE) != std::u32string::npos)
             fuzz::fail("a mark left in plain");
+        // An apostrophe written as ’ belongs to a token between two letters.
         for (const char32_t c : result->plain)
-            if (!is_token_char(c)) fuzz::fail("plain holds a character outside the token set");
+            if (!is_token_char(c) && c != U'\u2019')
+                fuzz::fail("plain holds a character outside the token set");
     }
     return 0;
 }
