@@ -172,12 +172,11 @@ TEST_F(PlaybackTest, AnErrorStatusShowsTheErrorWithTheStatus) {
 }
 
 TEST_F(PlaybackTest, AnUntrustedServerAndAClosedPortAreToldApart) {
-    int closed_port = 0;
+    const test::RefusingPort refusing;
     {
         test::HttpsServer untrusted(false);
         untrusted.start();
         untrusted.route_sites();
-        closed_port = untrusted.port();
         press(PRIMARY + "/a.mp3");
         const QString description = wait_for_error();
         EXPECT_TRUE(
@@ -185,7 +184,7 @@ TEST_F(PlaybackTest, AnUntrustedServerAndAClosedPortAreToldApart) {
             << description.toStdString();
         EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));
     }
-    test::route_sites_to(closed_port);  // nothing listens there any more
+    test::route_sites_to(refusing.port());
     press(PRIMARY + "/a.mp3");
     const QString description = wait_for_error();
     EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));

@@ -189,12 +189,7 @@ TEST(HttpClientErrors, SayWhatKindOfFailureTheyAre) {
     missing.start();
     test::HttpsServer untrusted(false);
     untrusted.start();
-    int closed_port = 0;
-    {
-        test::HttpsServer gone;
-        gone.start();
-        closed_port = gone.port();
-    }
+    const test::RefusingPort refusing;
     const struct {
         const char* name;
         int port;
@@ -203,7 +198,7 @@ TEST(HttpClientErrors, SayWhatKindOfFailureTheyAre) {
     } cases[] = {
         {"status 404", missing.port(), http::Error::Kind::status, 404},
         {"untrusted certificate", untrusted.port(), http::Error::Kind::tls, 0},
-        {"nothing listening", closed_port, http::Error::Kind::connect, 0},
+        {"nothing listening", refusing.port(), http::Error::Kind::connect, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,4 +56,21 @@ class HttpsServer {
     std::vector<RecordedRequest> requests_;
 };
 
+// A port on 127.0.0.1 that refuses every connection for as long as this object lives: a
+// socket bound to it that never listens. A server's port closed again could be taken by
+// another test running at the same time.
+class RefusingPort {
+  public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int port() const { return port_; }
+
+  private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
 }  // namespace lirvanto::test
