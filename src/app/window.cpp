@@ -122,8 +122,8 @@ void set_one_line_size(QTextEdit* view, int chars) {
 // A line below the accented field: in its face, so that U+0301 sits above its letter, at
 // the small size. Hidden while empty, but its place is kept, so that showing it moves
 // nothing; never wider than the window lets it be. Selectable, so that a form can be
-// copied.
-QLabel* make_line_below_accented(const QFont& accented_font, const QString& name) {
+// copied. `height`: the line's height when another such line has found it already.
+QLabel* make_line_below_accented(const QFont& accented_font, const QString& name, int height = 0) {
     auto* label = new QLabel;
     QFont font = accented_font;
     font.setPointSize(SMALL_FONT.points);
@@ -133,11 +133,14 @@ QLabel* make_line_below_accented(const QFont& accented_font, const QString& name
     label->setContentsMargins(0, 4, 0, 4);
     label->setMinimumWidth(1);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // One line as a selectable label draws it: Japanese (from a taller face), and
-    // Cyrillic with its accent mark.
-    label->setText(QStringLiteral("辞Ѓ\u0301g"));
-    label->setFixedHeight(label->sizeHint().height());
-    label->setText(QString());
+    if (height <= 0) {
+        // One line as a selectable label draws it: Japanese (from a taller face), and
+        // Cyrillic with its accent mark.
+        label->setText(QStringLiteral("辞Ѓ\u0301g"));
+        height = label->sizeHint().height();
+        label->setText(QString());
+    }
+    label->setFixedHeight(height);
     QSizePolicy policy = label->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     label->setSizePolicy(policy);
@@ -239,7 +242,8 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
         make_line_below_accented(entry_accented->font(), texts::dictionary_form_name());
     column->addWidget(dictionary_form_label, 0, Qt::AlignHCenter);
     other_accented_label =
-        make_line_below_accented(entry_accented->font(), texts::other_accented_name());
+        make_line_below_accented(entry_accented->font(), texts::other_accented_name(),
+                                 dictionary_form_label->minimumHeight());
     column->addWidget(other_accented_label, 0, Qt::AlignHCenter);
 
     // The rest of the column, down to the window's foot.
