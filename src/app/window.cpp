@@ -61,8 +61,19 @@ QLabel* make_label(const QString& text, const FontSpec& font) {
     return label;
 }
 
+// A button of fixed size (size_button_row sizes each from all its texts) answers the
+// layout's question for its size hint with that size: QPushButton's own hint would lay its
+// text out once more, and for the loudspeaker sign that decodes the emoji's picture again.
+class FixedSizeButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override {
+        return minimumSize() == maximumSize() ? minimumSize() : QPushButton::sizeHint();
+    }
+};
+
 QPushButton* make_button(const QString& text, const FontSpec& font) {
-    auto* button = new QPushButton(text);
+    auto* button = new FixedSizeButton(text);
     button->setFont(make_font(font));
     // Return belongs to the lookup alone, never to "the default button".
     button->setAutoDefault(false);
@@ -134,9 +145,11 @@ QLabel* make_line_below_accented(const QFont& accented_font, const QString& name
     label->setMinimumWidth(1);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (height <= 0) {
-        // One line as a selectable label draws it: Japanese (from a taller face), and
-        // Cyrillic with its accent mark.
-        label->setText(QStringLiteral("辞Ѓ\u0301g"));
+        // One line as a selectable label draws it, with Japanese from its taller face.
+        // The Cyrillic and its accent mark come from the Latin letters' face, so they add
+        // nothing to the height; laying them out here would also set up a fallback chain
+        // of faces for the Cyrillic script at this size before the window shows.
+        label->setText(QStringLiteral("辞g"));
         height = label->sizeHint().height();
         label->setText(QString());
     }
