@@ -8,6 +8,10 @@
 //   lirvanto_bare_window [--no-prepare]
 // --no-prepare leaves the libraries out, for comparing with a program that does not
 // prepare them either.
+// Built a second time as lirvanto_bare_window_lookup_ready, it prepares with the lookup
+// core's own prepare_lookup() instead (libcurl, the page client and its CA store, a TLS
+// handshake in memory and two small parses), freeing the warm-up's pages as the program
+// does: the floor for the program's memory once it is ready for its first lookup.
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -25,6 +29,12 @@
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#ifdef BARE_WINDOW_LOOKUP_READY
+#include <malloc.h>
+
+#include "lookup/prepare.h"
+#endif
 
 namespace {
 
@@ -63,6 +73,10 @@ const Sample SAMPLES[] = {
 // Loads libcurl and initialises it, and reads the CA bundle it names into an OpenSSL
 // store, as a lookup's preparation does. All of it is kept for the life of the process.
 void prepare_lookup_libraries() {
+#ifdef BARE_WINDOW_LOOKUP_READY
+    lirvanto::prepare_lookup();
+    malloc_trim(0);
+#else
     void* curl = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
     if (!curl) return;
     auto global_init = reinterpret_cast<CURLcode (*)(long)>(dlsym(curl, "curl_global_init"));
@@ -83,6 +97,7 @@ void prepare_lookup_libraries() {
     if (!store_new || !load_file) return;
     static void* const store = store_new();
     if (store) load_file(store, bundle);
+#endif
 }
 
 // Lays the texts out one below the other before it is shown, as any window's layout

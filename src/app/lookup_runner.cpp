@@ -4,12 +4,15 @@
 #include <QMetaObject>
 #include <QWindow>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -44,6 +47,7 @@ struct LookupRunner::State : std::enable_shared_from_this<LookupRunner::State> {
     // Touched on the UI thread only.
     std::uint64_t next_id = 0;
     std::uint64_t current = 0;  // the lookup whose calls are still wanted; 0: none
+    bool worker_started = false;
     std::shared_ptr<http::Cancellation> current_cancel;
 
     // Hands `call` to the UI thread; there it runs only while lookup `id` is still the
@@ -103,12 +107,7 @@ struct LookupRunner::State : std::enable_shared_from_this<LookupRunner::State> {
     }
 };
 
-LookupRunner::LookupRunner(QObject* ui) : state_(std::make_shared<State>()) {
-    state_->ui = ui;
-    // The thread keeps the state alive; it ends once the runner is gone and its last
-    // job is over, and nothing ever waits for it.
-    std::thread([state = state_] { state->work(); }).detach();
-}
+LookupRunner::LookupRunner(QObject* ui) : state_(std::make_shared<State>()) { state_->ui = ui; }
 
 LookupRunner::~LookupRunner() {
     cancel();
@@ -125,6 +124,13 @@ void LookupRunner::start(std::u32string query, std::function<void()> on_fallback
     s.current = ++s.next_id;
     s.current_cancel = std::make_shared<http::Cancellation>();
     running_ = true;
+    // The worker starts with the first lookup, not with the window: its stack and its
+    // start-up are no part of the window's. It keeps the state alive and ends once the
+    // runner is gone and its last job is over; nothing ever waits for it.
+    if (!s.worker_started) {
+        s.worker_started = true;
+        std::thread([state = state_] { state->work(); }).detach();
+    }
     std::lock_guard lock(s.mutex);
     s.jobs.push_back({s.current, std::move(query), s.current_cancel, std::move(on_fallback),
                       std::move(on_done)});
@@ -144,19 +150,27 @@ bool lookup_in_progress() { return lookups_in_progress.load() > 0; }
 int end_process_if_lookup_running(int rc) {
     flush_result_log();
     if (!lookup_in_progress()) return rc;
-    std::cout.flush();
-    std::cerr.flush();
+    // The program writes through stdio only (no iostream objects are built at start).
     std::fflush(nullptr);
     std::_Exit(rc);
 }
 
 namespace {
 
+void trim_freed_heap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 void prepare_in_background() {
     // Counted as a lookup: the process must not tear libcurl down under it.
     ++lookups_in_progress;
     std::thread([] {
         prepare_lookup();
+        // The warm-up's buffers are freed by now; their pages go back to the system
+        // instead of staying with this thread's heap for the life of the process.
+        trim_freed_heap();
         --lookups_in_progress;
     }).detach();
 }

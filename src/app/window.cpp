@@ -61,8 +61,19 @@ QLabel* make_label(const QString& text, const FontSpec& font) {
     return label;
 }
 
+// A button of fixed size (size_button_row sizes each from all its texts) answers the
+// layout's question for its size hint with that size: QPushButton's own hint would lay its
+// text out once more, and for the loudspeaker sign that decodes the emoji's picture again.
+class FixedSizeButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override {
+        return minimumSize() == maximumSize() ? minimumSize() : QPushButton::sizeHint();
+    }
+};
+
 QPushButton* make_button(const QString& text, const FontSpec& font) {
-    auto* button = new QPushButton(text);
+    auto* button = new FixedSizeButton(text);
     button->setFont(make_font(font));
     // Return belongs to the lookup alone, never to "the default button".
     button->setAutoDefault(false);
@@ -122,8 +133,8 @@ void set_one_line_size(QTextEdit* view, int chars) {
 // A line below the accented field: in its face, so that U+0301 sits above its letter, at
 // the small size. Hidden while empty, but its place is kept, so that showing it moves
 // nothing; never wider than the window lets it be. Selectable, so that a form can be
-// copied.
-QLabel* make_line_below_accented(const QFont& accented_font, const QString& name) {
+// copied. `height`: the line's height when another such line has found it already.
+QLabel* make_line_below_accented(const QFont& accented_font, const QString& name, int height = 0) {
     auto* label = new QLabel;
     QFont font = accented_font;
     font.setPointSize(SMALL_FONT.points);
@@ -133,11 +144,16 @@ QLabel* make_line_below_accented(const QFont& accented_font, const QString& name
     label->setContentsMargins(0, 4, 0, 4);
     label->setMinimumWidth(1);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // One line as a selectable label draws it: Japanese (from a taller face), and
-    // Cyrillic with its accent mark.
-    label->setText(QStringLiteral("辞Ѓ\u0301g"));
-    label->setFixedHeight(label->sizeHint().height());
-    label->setText(QString());
+    if (height <= 0) {
+        // One line as a selectable label draws it, with Japanese from its taller face.
+        // The Cyrillic and its accent mark come from the Latin letters' face, so they add
+        // nothing to the height; laying them out here would also set up a fallback chain
+        // of faces for the Cyrillic script at this size before the window shows.
+        label->setText(QStringLiteral("辞g"));
+        height = label->sizeHint().height();
+        label->setText(QString());
+    }
+    label->setFixedHeight(height);
     QSizePolicy policy = label->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     label->setSizePolicy(policy);
@@ -239,7 +255,8 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window), root(root
         make_line_below_accented(entry_accented->font(), texts::dictionary_form_name());
     column->addWidget(dictionary_form_label, 0, Qt::AlignHCenter);
     other_accented_label =
-        make_line_below_accented(entry_accented->font(), texts::other_accented_name());
+        make_line_below_accented(entry_accented->font(), texts::other_accented_name(),
+                                 dictionary_form_label->minimumHeight());
     column->addWidget(other_accented_label, 0, Qt::AlignHCenter);
 
     // The rest of the column, down to the window's foot.
