@@ -56,7 +56,7 @@ std::vector<std::u32string> primary_other_stresses(
         }
         std::optional<headword::Cleaned> cleaned;
         // The clean-up only removes characters.
-        if (reading.chars.size() >= result.plain.size() &&
+        if (!reading.cut && reading.chars.size() >= result.plain.size() &&
             could_clean_to(reading.chars, result.plain.size())) {
             cleaned.emplace(reading.chars);
             if (cleaned->plain() != result.plain) cleaned.reset();
@@ -71,7 +71,7 @@ std::vector<std::u32string> primary_other_stresses(
         auto found = containers.find(container);
         if (found == containers.end()) {
             if (!container || visited >= node_budget) continue;
-            const headword::Reading reading = headword::read(container);
+            const headword::Reading reading = headword::read(container, result.plain.size());
             visited += reading.nodes_visited;
             found = take_reading(container, reading);
         }
