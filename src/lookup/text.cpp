@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -119,6 +120,20 @@ std::string u32_to_utf8(std::u32string_view text) {
     return out;
 }
 
+namespace {
+
+// Whether eight bytes read little-endian are four well-formed two-byte sequences: each lead
+// byte 110xxxxx but not C0 or C1 (overlong), each continuation 10xxxxxx.
+bool is_four_two_byte_sequences(std::uint64_t word) {
+    if ((word & 0xC0E0C0E0C0E0C0E0ull) != 0x80C080C080C080C0ull) return false;
+    // Bits 1-4 of each lead byte, not all zero: adding 0x7E carries into bit 7 of the byte.
+    constexpr std::uint64_t LEAD_BITS = 0x001E001E001E001Eull;
+    constexpr std::uint64_t CARRY = 0x0080008000800080ull;
+    return (((word & LEAD_BITS) + 0x007E007E007E007Eull) & CARRY) == CARRY;
+}
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
@@ -129,6 +144,10 @@ bool is_valid_utf8(std::string_view bytes) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
             if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+            if (std::endian::native == std::endian::little && is_four_two_byte_sequences(word)) {
                 p += 8;
                 continue;
             }
