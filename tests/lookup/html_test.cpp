@@ -231,7 +231,9 @@ TEST(Document, OrdinaryPagesKeepEveryEntry) {
 TEST(PageBytes, NulBytesAndInvalidUtf8EndAsWellFormedText) {
     using namespace std::string_literals;
     const std::string body = "<p title='a\0b'>сл\0ово \xFF\xFE end<!--c\0\xC0-->"s +
-                             "<script>x\0y\xE2\x82</script><b>\xF0\x9F</b></p>"s;
+                             "<script>x\0y\xE2\x82</script><b>\xF0\x9F</b>"s +
+                             // References that name no character, nor a scalar value.
+                             "<i>&#xD800;&#55296;&#0;&#x110000;&#x7FFFFFFF;&#xDFFF;x</i></p>"s;
     const Document doc = parse_page(body, "text/html");
     bool saw_replacement = false;
     walk(doc.root(), [&](Node n) {
