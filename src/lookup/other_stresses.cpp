@@ -73,8 +73,8 @@ std::size_t token_stretch_end(std::string_view utf8, std::size_t at) {
     return utf8.size();
 }
 
-// Whether a stretch could hold a token of `letters` letters besides its marks. Without a ’ (U+2019)
-// it is one token, whose letters are its code points less its marks, counted in the bytes.
+// Whether a stretch could hold a token of `letters` letters besides its marks. Without a
+// ’ (U+2019) it is one token, whose letters are its code points less its marks.
 bool could_be_form_of(std::string_view stretch, std::size_t letters) {
     if (stretch.find("\xE2\x80\x99") != std::string_view::npos) return true;
     std::size_t code_points = 0, marks = 0;
