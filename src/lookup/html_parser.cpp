@@ -44,6 +44,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -185,6 +186,8 @@ struct ParseState {
     // in the tree; and its name, interned in the document's dictionary.
     std::vector<xmlNodePtr> open;
     std::vector<const xmlChar*> open_names;
+    // The names of the elements built so far, interned.
+    std::unordered_set<const xmlChar*> element_names;
     // For each element open in the tree, outermost first, its entry in `open`.
     std::vector<std::size_t> tree_entries;
     // Text not yet in the tree: the parser hands over one text in many pieces.
@@ -279,8 +282,10 @@ struct ParseState {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
             name[n] = c;
         }
-        return xmlDictExists(doc->dict, reinterpret_cast<const xmlChar*>(name),
-                             static_cast<int>(n));
+        const xmlChar* interned =
+            xmlDictExists(doc->dict, reinterpret_cast<const xmlChar*>(name), static_cast<int>(n));
+        // The dictionary is the parser's: it holds end tags' and attributes' names too.
+        return interned && element_names.count(interned) ? interned : nullptr;
     }
 
     // Charges what the parser has done up to `position` of the page (see the top of this
@@ -501,6 +506,7 @@ void start_element(void* user_data, const xmlChar* name, const xmlChar** attribu
     ++state.elements;
     state.open.push_back(node);
     state.open_names.push_back(node->name);
+    state.element_names.insert(node->name);
     state.tree_entries.push_back(state.open.size() - 1);
 }
 
