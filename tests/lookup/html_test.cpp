@@ -228,6 +228,14 @@ TEST(Document, OrdinaryPagesKeepEveryEntry) {
     }
 }
 
+// A well-formed page is parsed where it stands: an empty body may come without any data.
+TEST(PageBytes, AnEmptyBodyWithoutDataIsAnEmptyPage) {
+    for (const std::string_view body : {std::string_view(), std::string_view("", 0)}) {
+        const Document doc = parse_page(body, "text/html; charset=utf-8");
+        EXPECT_EQ(text_of(doc.root(), U" "), U"");
+    }
+}
+
 TEST(PageBytes, NulBytesAndInvalidUtf8EndAsWellFormedText) {
     using namespace std::string_literals;
     const std::string body = "<p title='a\0b'>сл\0ово \xFF\xFE end<!--c\0\xC0-->"s +
