@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "lookup/ascii.h"
 #include "lookup/charset_labels.h"
@@ -145,17 +146,36 @@ bool is_supported_charset(std::string_view charset) {
     return open_converter(charset) != nullptr;
 }
 
-std::string decode_page(std::string_view body, std::string_view declared_charset) {
-    if (body.starts_with("\xEF\xBB\xBF")) return decode_as(body.substr(3), "utf-8");
-    if (body.starts_with("\xFE\xFF")) return decode_as(body.substr(2), "utf-16be");
-    if (body.starts_with("\xFF\xFE")) return decode_as(body.substr(2), "utf-16le");
+namespace {
 
-    const std::string declared = ascii_lower(trim_ascii_space(declared_charset));
-    if (is_supported_charset(declared)) return decode_as(body, declared);
-    const std::string meta = sniff_meta_charset(body);
+// The charset a page is read in and the bytes read in it: a byte-order mark wins; then
+// the declared charset when it is supported; then the page's <meta> charset; then UTF-8.
+std::pair<std::string_view, std::string> page_charset(std::string_view body,
+                                                      std::string_view declared_charset) {
+    if (body.starts_with("\xEF\xBB\xBF")) return {body.substr(3), "utf-8"};
+    if (body.starts_with("\xFE\xFF")) return {body.substr(2), "utf-16be"};
+    if (body.starts_with("\xFF\xFE")) return {body.substr(2), "utf-16le"};
+
+    std::string declared = ascii_lower(trim_ascii_space(declared_charset));
+    if (is_supported_charset(declared)) return {body, std::move(declared)};
+    std::string meta = sniff_meta_charset(body);
     // A page cannot declare UTF-16 or UTF-32 in bytes that were readable as ASCII.
-    if (meta.empty() || is_wide_unicode(meta)) return decode_as(body, "utf-8");
-    return decode_as(body, meta);
+    if (meta.empty() || is_wide_unicode(meta)) return {body, "utf-8"};
+    return {body, std::move(meta)};
+}
+
+}  // namespace
+
+std::string decode_page(std::string_view body, std::string_view declared_charset) {
+    const auto [bytes, charset] = page_charset(body, declared_charset);
+    return decode_as(bytes, charset);
+}
+
+std::optional<std::string_view> page_as_is(std::string_view body,
+                                           std::string_view declared_charset) {
+    const auto [bytes, charset] = page_charset(body, declared_charset);
+    if (is_utf8_label(charset) && is_valid_utf8(bytes)) return bytes;
+    return std::nullopt;
 }
 
 }  // namespace lirvanto

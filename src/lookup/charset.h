@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,9 @@ bool is_supported_charset(std::string_view charset);
 // charset when it is supported; then the page's <meta> charset; then UTF-8. Bytes that do
 // not decode become U+FFFD: decoding never fails.
 std::string decode_page(std::string_view body, std::string_view declared_charset);
+// The part of `body` that decode_page would return unchanged (a UTF-8 page, well-formed,
+// without its byte-order mark), or nothing when decoding changes it. Saves the copy.
+std::optional<std::string_view> page_as_is(std::string_view body,
+                                           std::string_view declared_charset);
 
 }  // namespace lirvanto

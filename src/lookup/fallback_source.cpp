@@ -47,17 +47,9 @@ struct TextSummary {
 
 // The summary of one text node as text_of() would take it (trimmed, dropped when empty),
 // read straight from its UTF-8 instead of decoding it into a new string: pages hold tens
-// of thousands of text nodes.
+// of thousands of text nodes. The tree's texts are well-formed UTF-8.
 TextSummary summarize_piece(std::string_view utf8) {
     TextSummary s;
-    if (!is_valid_utf8(utf8)) {
-        const std::u32string decoded = utf8_to_u32(utf8);
-        const std::u32string_view piece = trim(decoded);
-        s.letters = piece.size();
-        s.pieces = piece.empty() ? 0 : 1;
-        s.has_acute = piece.find(COMBINING_ACUTE) != std::u32string_view::npos;
-        return s;
-    }
     const auto lead_length = [](unsigned char b) -> std::size_t {
         return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     };

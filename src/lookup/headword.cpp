@@ -13,9 +13,12 @@ bool is_container(Node element) {
            element.has_tag("div");
 }
 
-Reading read(Node container) {
+Reading read(Node container, std::size_t kept_at_most) {
     Reading reading;
+    std::size_t counted = 0;  // how much of chars has been looked at for kept characters
+    std::size_t kept = 0;
     html::walk(container, [&](Node n) {
+        if (reading.cut) return false;
         ++reading.nodes_visited;
         if (n.is_element() && n.has_class(STRESS_CLASS)) {
             // Its text is read too: nested stress elements would otherwise cost far more
@@ -23,10 +26,18 @@ Reading read(Node container) {
             const std::u32string text = html::text_of(n, U"", &reading.nodes_visited);
             if (!text.empty()) reading.stresses.emplace_back(n, reading.chars.size());
             reading.chars.append(text);
-            return false;
+        } else if (n.is_element() || n.is_document()) {
+            return true;
+        } else {
+            append_utf8_as_u32(reading.chars, n.text());
         }
-        if (n.is_element() || n.is_document()) return true;
-        reading.chars.append(utf8_to_u32(n.text()));
+        if (kept_at_most != NO_LIMIT) {
+            for (; counted < reading.chars.size(); ++counted) {
+                const char32_t c = reading.chars[counted];
+                if (!is_white_space(c) && !is_trailing_junk(c)) ++kept;
+            }
+            reading.cut = kept > kept_at_most;
+        }
         return false;
     });
     return reading;

@@ -36,9 +36,17 @@ struct Reading {
     // where that text starts in chars.
     std::vector<std::pair<html::Node, std::size_t>> stresses;
     std::size_t nodes_visited = 0;
+    // Whether the walk stopped early (see read).
+    bool cut = false;
 };
 
-Reading read(html::Node container);
+inline constexpr std::size_t NO_LIMIT = static_cast<std::size_t>(-1);
+
+// Reads `container`. Once more than `kept_at_most` characters stand in the reading that
+// the clean-up never removes (neither white space nor trailing punctuation or digits),
+// the walk stops and the reading is cut: it can no longer clean up to a word of that
+// length, and most containers hold far more than a headword.
+Reading read(html::Node container, std::size_t kept_at_most = NO_LIMIT);
 
 // A reading after the clean-up: the trailing run of white space, punctuation and digits,
 // the leading white space and the spaces between spaced capitals go, and the rest is

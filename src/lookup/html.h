@@ -39,7 +39,9 @@ class Node {
     std::optional<std::string_view> attribute(std::string_view name) const;
     // Whether the class attribute, split at ASCII white space, holds `name` exactly.
     bool has_class(std::string_view name) const;
-    // The UTF-8 content of a text or comment node; "" for other nodes.
+    // The content of a text or comment node, well-formed UTF-8 (as the page given to
+    // Document::parse is, and character references that name no character give U+FFFD or
+    // nothing); "" for other nodes.
     std::string_view text() const;
 
     Node parent() const;

@@ -44,6 +44,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,15 @@ std::size_t parse_position(htmlParserCtxtPtr ctxt) {
 #else
     const long position = xmlByteConsumed(ctxt);
     return position < 0 ? 0 : static_cast<std::size_t>(position);
+#endif
+}
+
+// The parser's dictionary of names.
+xmlDictPtr parser_dict(htmlParserCtxtPtr ctxt) {
+#if LIBXML_VERSION >= 21400
+    return xmlCtxtGetDict(ctxt);
+#else
+    return ctxt->dict;
 #endif
 }
 
@@ -176,6 +186,8 @@ struct ParseState {
     // in the tree; and its name, interned in the document's dictionary.
     std::vector<xmlNodePtr> open;
     std::vector<const xmlChar*> open_names;
+    // The names of the elements built so far, interned.
+    std::unordered_set<const xmlChar*> element_names;
     // For each element open in the tree, outermost first, its entry in `open`.
     std::vector<std::size_t> tree_entries;
     // Text not yet in the tree: the parser hands over one text in many pieces.
@@ -270,8 +282,10 @@ struct ParseState {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
             name[n] = c;
         }
-        return xmlDictExists(doc->dict, reinterpret_cast<const xmlChar*>(name),
-                             static_cast<int>(n));
+        const xmlChar* interned =
+            xmlDictExists(doc->dict, reinterpret_cast<const xmlChar*>(name), static_cast<int>(n));
+        // The dictionary is the parser's: it holds end tags' and attributes' names too.
+        return interned && element_names.count(interned) ? interned : nullptr;
     }
 
     // Charges what the parser has done up to `position` of the page (see the top of this
@@ -426,6 +440,20 @@ struct ParseState {
 
 ParseState& state_of(void* user_data) { return *static_cast<ParseState*>(user_data); }
 
+// An attribute without its value. A name the parser interned in the dictionary the tree
+// shares is taken as it is, as the parser's own tree builder does: xmlNewDocProp would
+// look it up again.
+xmlAttrPtr new_attribute(xmlDocPtr doc, const xmlChar* name) {
+    if (!doc->dict || xmlDictOwns(doc->dict, name) != 1) return xmlNewDocProp(doc, name, nullptr);
+    auto* attr = static_cast<xmlAttrPtr>(xmlMalloc(sizeof(xmlAttr)));
+    if (!attr) return nullptr;
+    std::memset(attr, 0, sizeof(xmlAttr));
+    attr->type = XML_ATTRIBUTE_NODE;
+    attr->name = name;
+    attr->doc = doc;
+    return attr;
+}
+
 void start_element(void* user_data, const xmlChar* name, const xmlChar** attributes) {
     ParseState& state = state_of(user_data);
     if (state.stopped) return;
@@ -441,7 +469,13 @@ void start_element(void* user_data, const xmlChar* name, const xmlChar** attribu
     // Each attribute is two nodes: itself and its value's text.
     if (!state.take_nodes(1 + 2 * attribute_count)) return;
     if (state.tree_entries.size() >= Document::MAX_DEPTH) state.cut_back();
-    xmlNodePtr node = xmlNewDocNode(state.doc.get(), nullptr, name, nullptr);
+    // A name the parser interned is the tree's too (they share the dictionary): taken as
+    // it is, it needs no second lookup. Names the parser supplies itself are not interned.
+    xmlDictPtr dict = state.doc->dict;
+    xmlNodePtr node =
+        dict && xmlDictOwns(dict, name) == 1
+            ? xmlNewDocNodeEatName(state.doc.get(), nullptr, const_cast<xmlChar*>(name), nullptr)
+            : xmlNewDocNode(state.doc.get(), nullptr, name, nullptr);
     if (!node) {
         state.stop();
         return;
@@ -449,7 +483,7 @@ void start_element(void* user_data, const xmlChar* name, const xmlChar** attribu
     xmlAttrPtr last = nullptr;
     for (std::size_t i = 0; attributes && attributes[2 * i] && i < MAX_ATTRIBUTES; ++i) {
         // Values come decoded; xmlNewDocProp would read "&" in them as a reference again.
-        xmlAttrPtr attr = xmlNewDocProp(state.doc.get(), attributes[2 * i], nullptr);
+        xmlAttrPtr attr = new_attribute(state.doc.get(), attributes[2 * i]);
         if (!attr) break;
         if (const xmlChar* value = attributes[2 * i + 1]) {
             xmlNodePtr text = xmlNewDocText(state.doc.get(), value);
@@ -472,6 +506,7 @@ void start_element(void* user_data, const xmlChar* name, const xmlChar** attribu
     ++state.elements;
     state.open.push_back(node);
     state.open_names.push_back(node->name);
+    state.element_names.insert(node->name);
     state.tree_entries.push_back(state.open.size() - 1);
 }
 
@@ -552,6 +587,8 @@ Document Document::parse(std::string_view utf8_html) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
 
+    // An empty view may have no data at all, which memchr and memcpy must not be given.
+    if (utf8_html.empty()) utf8_html = std::string_view("", 0);
     std::string cleaned;
     if (needs_line_and_nul_cleanup(utf8_html)) {
         cleaned = without_nul_and_cr(utf8_html);
@@ -561,8 +598,6 @@ Document Document::parse(std::string_view utf8_html) {
     ParseState state;
     state.doc.reset(htmlNewDocNoDtD(nullptr, nullptr));
     if (!state.doc) throw std::runtime_error("HTML parser failed");
-    // Tag and attribute names are interned, as the parser's own tree builder does.
-    state.doc->dict = xmlDictCreate();
     state.input = utf8_html;
     state.stack_search_budget =
         STACK_SEARCH_MINIMUM + STACK_SEARCH_PER_BYTE * static_cast<std::uint64_t>(utf8_html.size());
@@ -589,6 +624,14 @@ Document Document::parse(std::string_view utf8_html) {
     std::unique_ptr<htmlParserCtxt, ContextFree> ctxt(compat::new_context(&sax, &state));
     if (!ctxt) throw std::runtime_error("HTML parser failed");
     state.ctxt = ctxt.get();
+    // Tag and attribute names are interned in the parser's dictionary, which the tree
+    // shares, as the parser's own tree builder does.
+    state.doc->dict = compat::parser_dict(ctxt.get());
+    if (state.doc->dict) {
+        xmlDictReference(state.doc->dict);
+    } else {
+        state.doc->dict = xmlDictCreate();
+    }
 
     // The page is UTF-8 already, whatever its <meta> says; nothing is fetched. The
     // parser's limit on the length of one text would otherwise end the parse there.

@@ -26,6 +26,67 @@ bool could_clean_to(std::u32string_view chars, std::size_t length) {
     return true;
 }
 
+constexpr std::string_view ACUTE_UTF8 = "\xCC\x81";
+
+// Whether `c` can stand in a marked token (a token character, U+FFFD, or an apostrophe
+// written as ’). A character that cannot ends every token, so tokens read between two such
+// characters are the tokens the whole text gives there.
+bool may_be_in_token(char32_t c) {
+    return is_token_char(c) || c == REPLACEMENT_CHARACTER || c == U'\u2019';
+}
+
+// The code point of well-formed UTF-8 that starts at `at`, and its length (never past the
+// end, whatever the bytes).
+char32_t code_point_at(std::string_view utf8, std::size_t at, std::size_t& length) {
+    const auto b0 = static_cast<unsigned char>(utf8[at]);
+    length = std::min<std::size_t>(b0 < 0x80   ? 1
+                                   : b0 < 0xE0 ? 2
+                                   : b0 < 0xF0 ? 3
+                                               : 4,
+                                   utf8.size() - at);
+    if (length == 1) return b0;
+    char32_t c = b0 & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (utf8[at + i] & 0x3F);
+    return c;
+}
+
+// Where the stretch around the character at `at` begins: after the nearest character
+// before it that no token holds, or at the start.
+std::size_t token_stretch_begin(std::string_view utf8, std::size_t at) {
+    while (at > 0) {
+        std::size_t start = at - 1;
+        while (start > 0 && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) --start;
+        std::size_t length = 0;
+        if (!may_be_in_token(code_point_at(utf8, start, length))) return at;
+        at = start;
+    }
+    return 0;
+}
+
+// Where it ends: at the nearest character from `at` on that no token holds, or the end.
+std::size_t token_stretch_end(std::string_view utf8, std::size_t at) {
+    while (at < utf8.size()) {
+        std::size_t length = 0;
+        if (!may_be_in_token(code_point_at(utf8, at, length))) return at;
+        at += length;
+    }
+    return utf8.size();
+}
+
+// Whether a stretch could hold a token of `letters` letters besides its marks. Without a
+// ’ (U+2019) it is one token, whose letters are its code points less its marks.
+bool could_be_form_of(std::string_view stretch, std::size_t letters) {
+    if (stretch.find("\xE2\x80\x99") != std::string_view::npos) return true;
+    std::size_t code_points = 0, marks = 0;
+    for (std::size_t i = 0; i < stretch.size(); ++i) {
+        const auto b = static_cast<unsigned char>(stretch[i]);
+        if ((b & 0xC0) == 0x80) continue;
+        ++code_points;
+        if (b == 0xCC && i + 1 < stretch.size() && stretch[i + 1] == '\x81') ++marks;
+    }
+    return code_points - marks == letters;
+}
+
 }  // namespace
 
 void OtherStresses::offer(std::u32string_view plain, std::optional<int> accent_index) {
@@ -56,7 +117,7 @@ std::vector<std::u32string> primary_other_stresses(
         }
         std::optional<headword::Cleaned> cleaned;
         // The clean-up only removes characters.
-        if (reading.chars.size() >= result.plain.size() &&
+        if (!reading.cut && reading.chars.size() >= result.plain.size() &&
             could_clean_to(reading.chars, result.plain.size())) {
             cleaned.emplace(reading.chars);
             if (cleaned->plain() != result.plain) cleaned.reset();
@@ -71,7 +132,7 @@ std::vector<std::u32string> primary_other_stresses(
         auto found = containers.find(container);
         if (found == containers.end()) {
             if (!container || visited >= node_budget) continue;
-            const headword::Reading reading = headword::read(container);
+            const headword::Reading reading = headword::read(container, result.plain.size());
             visited += reading.nodes_visited;
             found = take_reading(container, reading);
         }
@@ -99,12 +160,26 @@ std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
         if (!n.is_text()) return n.is_element() || n.is_document();
         // U+0301 in UTF-8; only a node that holds one can hold a marked token.
         const std::string_view text = n.text();
-        if (text.find("\xCC\x81") == std::string_view::npos) return false;
-        const std::u32string decoded = utf8_to_u32(text);
-        std::size_t from = 0;
-        for (std::u32string_view token = next_marked_token(decoded, from);
-             !token.empty() && !kept.full(); token = next_marked_token(decoded, from))
-            offer(token);
+        std::size_t mark = text.find(ACUTE_UTF8);
+        if (mark == std::string_view::npos) return false;
+        const auto offer_all = [&](std::string_view span) {
+            const std::u32string decoded = utf8_to_u32(span);
+            std::size_t from = 0;
+            for (std::u32string_view token = next_marked_token(decoded, from);
+                 !token.empty() && !kept.full(); token = next_marked_token(decoded, from))
+                offer(token);
+        };
+        // Texts can be long and hold few marks: only the stretch around each mark is
+        // decoded, from the character before it that no token holds to the one after it.
+        // The tree's texts are well-formed UTF-8, so the stretch decodes as it would within
+        // the whole text.
+        while (mark != std::string_view::npos && !kept.full()) {
+            const std::size_t begin = token_stretch_begin(text, mark);
+            const std::size_t end = token_stretch_end(text, mark);
+            const std::string_view stretch = text.substr(begin, end - begin);
+            if (could_be_form_of(stretch, result.plain.size())) offer_all(stretch);
+            mark = text.find(ACUTE_UTF8, end);
+        }
         return false;
     });
     return kept.take();

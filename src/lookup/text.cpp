@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -55,22 +56,6 @@ std::size_t decode_one(std::string_view s, char32_t& out, std::size_t& ill_lengt
     return need + 1;
 }
 
-template <typename Sink>
-void decode_utf8(std::string_view bytes, Sink&& sink) {
-    while (!bytes.empty()) {
-        char32_t cp = 0;
-        std::size_t ill = 0;
-        const std::size_t n = decode_one(bytes, cp, ill);
-        if (n == 0) {
-            sink(REPLACEMENT_CHARACTER, false);
-            bytes.remove_prefix(ill);
-        } else {
-            sink(cp, true);
-            bytes.remove_prefix(n);
-        }
-    }
-}
-
 }  // namespace
 
 void append_utf8(std::string& out, char32_t c) {
@@ -94,9 +79,38 @@ void append_utf8(std::string& out, char32_t c) {
 
 std::u32string utf8_to_u32(std::string_view bytes) {
     std::u32string out;
-    out.reserve(bytes.size());
-    decode_utf8(bytes, [&](char32_t c, bool) { out.push_back(c); });
+    append_utf8_as_u32(out, bytes);
     return out;
+}
+
+void append_utf8_as_u32(std::u32string& out, std::string_view bytes) {
+    // Sized for the worst case (one code point a byte), then cut back: no reallocation and
+    // no bounds checks in the loop.
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    char32_t* put = out.data() + start;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        // The fast paths of what pages are made of: ASCII and two-byte sequences (Cyrillic).
+        if (*p < 0x80) {
+            *put++ = *p++;
+            continue;
+        }
+        if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *put++ = (static_cast<char32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+            p += 2;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t ill = 0;
+        const std::size_t n = decode_one(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)),
+            cp, ill);
+        *put++ = n == 0 ? REPLACEMENT_CHARACTER : cp;
+        p += n == 0 ? ill : n;
+    }
+    out.resize(static_cast<std::size_t>(put - out.data()));
 }
 
 std::string u32_to_utf8(std::u32string_view text) {
@@ -105,6 +119,20 @@ std::string u32_to_utf8(std::u32string_view text) {
     for (char32_t c : text) append_utf8(out, c);
     return out;
 }
+
+namespace {
+
+// Whether eight bytes read little-endian are four well-formed two-byte sequences: each lead
+// byte 110xxxxx but not C0 or C1 (overlong), each continuation 10xxxxxx.
+bool is_four_two_byte_sequences(std::uint64_t word) {
+    if ((word & 0xC0E0C0E0C0E0C0E0ull) != 0x80C080C080C080C0ull) return false;
+    // Bits 1-4 of each lead byte, not all zero: adding 0x7E carries into bit 7 of the byte.
+    constexpr std::uint64_t LEAD_BITS = 0x001E001E001E001Eull;
+    constexpr std::uint64_t CARRY = 0x0080008000800080ull;
+    return (((word & LEAD_BITS) + 0x007E007E007E007Eull) & CARRY) == CARRY;
+}
+
+}  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -116,6 +144,10 @@ bool is_valid_utf8(std::string_view bytes) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
             if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+            if (std::endian::native == std::endian::little && is_four_two_byte_sequences(word)) {
                 p += 8;
                 continue;
             }

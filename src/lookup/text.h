@@ -17,6 +17,8 @@ inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
 // subsequence becomes one U+FFFD, as browsers do. Encoding replaces surrogates and
 // out-of-range values with U+FFFD.
 std::u32string utf8_to_u32(std::string_view bytes);
+// Appends the code points of `bytes` to `out`, decoded as utf8_to_u32 does.
+void append_utf8_as_u32(std::u32string& out, std::string_view bytes);
 std::string u32_to_utf8(std::u32string_view text);
 void append_utf8(std::string& out, char32_t c);
 // True when `bytes` is well-formed UTF-8 (no surrogates, no overlongs).

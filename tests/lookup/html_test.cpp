@@ -228,10 +228,20 @@ TEST(Document, OrdinaryPagesKeepEveryEntry) {
     }
 }
 
+// A well-formed page is parsed where it stands: an empty body may come without any data.
+TEST(PageBytes, AnEmptyBodyWithoutDataIsAnEmptyPage) {
+    for (const std::string_view body : {std::string_view(), std::string_view("", 0)}) {
+        const Document doc = parse_page(body, "text/html; charset=utf-8");
+        EXPECT_EQ(text_of(doc.root(), U" "), U"");
+    }
+}
+
 TEST(PageBytes, NulBytesAndInvalidUtf8EndAsWellFormedText) {
     using namespace std::string_literals;
     const std::string body = "<p title='a\0b'>сл\0ово \xFF\xFE end<!--c\0\xC0-->"s +
-                             "<script>x\0y\xE2\x82</script><b>\xF0\x9F</b></p>"s;
+                             "<script>x\0y\xE2\x82</script><b>\xF0\x9F</b>"s +
+                             // References that name no character, nor a scalar value.
+                             "<i>&#xD800;&#55296;&#0;&#x110000;&#x7FFFFFFF;&#xDFFF;x</i></p>"s;
     const Document doc = parse_page(body, "text/html");
     bool saw_replacement = false;
     walk(doc.root(), [&](Node n) {

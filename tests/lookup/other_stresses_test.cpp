@@ -106,6 +106,14 @@ TEST(OtherStresses, AreTheSameLettersWithAnotherStressInPageOrder) {
         {"fallback: a form in a b before the chosen headword", extract_fallback,
          "<b>за\u0301мок</b> <span class=\"hword\">замо\u0301к</span>",
          with_others(ZAMOK_3, {"за\u0301мок"})},
+        // A ’ between letters joins them into one token; elsewhere it ends the token.
+        {"fallback: a token joined by ’ is one word", extract_fallback,
+         "<span class=\"hword\">за\u0301мок</span><p>(за\u0301мочок’замо\u0301к) \u0301 "
+         "замо\u0301к’за\u0301мок</p>",
+         ZAMOK_1},
+        {"fallback: a ’ after a token, punctuation before it", extract_fallback,
+         "<span class=\"hword\">за\u0301мок</span><p>за\u0301мочок,замо\u0301к’ x</p>",
+         with_others(ZAMOK_1, {"замо\u0301к"})},
         {"fallback: the whole page's text", extract_fallback,
          "<p>за\u0301мок</p><p>замо\u0301к</p>", with_others(ZAMOK_1, {"замо\u0301к"})},
     };

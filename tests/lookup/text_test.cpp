@@ -200,6 +200,11 @@ TEST(Utf8, IllFormedSequencesBecomeOneReplacementPerMaximalSubpart) {
         {std::string("a\0b", 3), std::u32string(U"a\0b", 3)},
         {"\xE2\x82\xAC\xF0\x9F\x98\x80\xD1\x97\x7F", U"\u20AC\U0001F600ї\x7F"},
         {"", U""},
+        // Inside runs of two-byte sequences, which are checked eight bytes at a time.
+        {"сло\xC1\xBFвоякий", U"сло\uFFFD\uFFFDвоякий"},
+        {"слово\xD0словоякий", U"слово\uFFFDсловоякий"},
+        {"слов\xD0\xC0якийслово", U"слов\uFFFD\uFFFDякийслово"},
+        {"словоякийсловоякий", U"словоякийсловоякий"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
