@@ -22,11 +22,6 @@ std::u32string clean_typed_word(std::u32string_view typed) {
     return std::u32string(trim(kept));
 }
 
-std::u32string site_query_form(std::u32string_view word) {
-    std::u32string query = remove_stress_marks(word);
-    for (char32_t& c : query)
-        if (c == U'\u2019' || c == U'\u02BC') c = U'\'';
-    return query;
-}
+std::u32string site_query_form(std::u32string_view word) { return plain_word_form(word); }
 
 }  // namespace lirvanto

@@ -235,6 +235,13 @@ std::u32string remove_stress_marks(std::u32string_view text) {
     return out;
 }
 
+std::u32string plain_word_form(std::u32string_view text) {
+    std::u32string out = remove_stress_marks(text);
+    for (char32_t& c : out)
+        if (c == U'\u2019' || c == U'\u02BC') c = U'\'';
+    return out;
+}
+
 std::u32string _insert_combining_acute(std::u32string_view s, std::optional<int> idx) {
     if (!idx || *idx < 0 || static_cast<std::size_t>(*idx) >= s.size()) return std::u32string(s);
     const auto at = static_cast<std::size_t>(*idx) + 1;

@@ -42,6 +42,9 @@ bool is_token_char(char32_t c);
 std::u32string_view trim(std::u32string_view text);
 // `text` without its stress marks: сло́во and сло̀во become слово.
 std::u32string remove_stress_marks(std::u32string_view text);
+// `text` without its stress marks and with ’ and ʼ written as U+0027, the apostrophe
+// both dictionary sites use: the word as the sites know it.
+std::u32string plain_word_form(std::u32string_view text);
 
 // Inserts U+0301 after s[idx]; s is returned unchanged when idx is absent or out of range.
 std::u32string _insert_combining_acute(std::u32string_view s, std::optional<int> idx);

@@ -5,10 +5,7 @@
 namespace lirvanto {
 
 std::u32string comparable_word(std::u32string_view word) {
-    std::u32string letters = _to_lower_keep_uk(remove_stress_marks(word));
-    for (char32_t& c : letters)
-        if (c == U'\u2019' || c == U'\u02BC') c = U'\'';
-    return letters;
+    return _to_lower_keep_uk(plain_word_form(word));
 }
 
 bool is_same_word(std::u32string_view a, std::u32string_view b) {
