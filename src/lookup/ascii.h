@@ -25,6 +25,14 @@ inline std::string ascii_lower(std::string_view s) {
     return out;
 }
 
+// Whether `s` is `lower` but for the case of ASCII letters; `lower` is in lower case.
+inline bool ascii_lower_equals(std::string_view s, std::string_view lower) {
+    if (s.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (ascii_lower(s[i]) != lower[i]) return false;
+    return true;
+}
+
 inline std::string_view trim_ascii_space(std::string_view s) {
     while (!s.empty() && is_ascii_space(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_ascii_space(s.back())) s.remove_suffix(1);

@@ -48,6 +48,7 @@
 #include <utility>
 #include <vector>
 
+#include "lookup/ascii.h"
 #include "lookup/html.h"
 #include "lookup/page_text.h"
 
@@ -277,10 +278,9 @@ struct ParseState {
         std::size_t n = 0;
         for (; at + n < input.size(); ++n) {
             char c = input[at + n];
-            if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\f') break;
+            if (c == '>' || c == '/' || is_ascii_space(c)) break;
             if (n == LONGEST) return nullptr;
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            name[n] = c;
+            name[n] = ascii_lower(c);
         }
         const xmlChar* interned =
             xmlDictExists(doc->dict, reinterpret_cast<const xmlChar*>(name), static_cast<int>(n));
@@ -313,7 +313,7 @@ struct ParseState {
             }
             const std::size_t at =
                 static_cast<std::size_t>(static_cast<const char*>(found) - input.data());
-            if (at + 2 < input.size() && input[at + 1] == '/' && is_tag_letter(input[at + 2])) {
+            if (at + 2 < input.size() && input[at + 1] == '/' && is_ascii_letter(input[at + 2])) {
                 const std::size_t close = input.find('>', at + 2);
                 const std::size_t end = close == std::string_view::npos ? input.size() : close + 1;
                 if (end > position) {
@@ -329,10 +329,10 @@ struct ParseState {
                 continue;
             }
             // A misplaced <body> is looked for among all open elements too.
-            if (at + 5 <= input.size() && ascii_iequal(input.substr(at + 1, 4), "body")) {
+            if (at + 5 <= input.size() && ascii_lower_equals(input.substr(at + 1, 4), "body")) {
                 charge(std::max<std::size_t>(open.size(), 1));
             }
-            if (at + 1 < input.size() && is_tag_letter(input[at + 1])) {
+            if (at + 1 < input.size() && is_ascii_letter(input[at + 1])) {
                 in_start_tag = true;
                 scanned = at + 2;
                 continue;
@@ -368,7 +368,7 @@ struct ParseState {
                         ++i;
                         break;
                     }
-                    const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\f';
+                    const bool space = is_ascii_space(c);
                     if (!space && ahead_after_space) {
                         attributes += ahead_attributes++;
                         if (over()) {
@@ -389,7 +389,7 @@ struct ParseState {
                     const char next = input[fed + i];
                     if (next == '/') {
                         ++ends;
-                    } else if (is_tag_letter(next)) {
+                    } else if (is_ascii_letter(next)) {
                         ++starts;
                         // A short tag is passed over whole: its attributes cost the parser
                         // no more than a few dozen comparisons a byte.
@@ -413,16 +413,6 @@ struct ParseState {
     }
 
     void account_here(bool closing) { account(compat::parse_position(ctxt), closing); }
-
-    static bool is_tag_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-    static bool ascii_iequal(std::string_view a, std::string_view lower) {
-        if (a.size() != lower.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            const char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-            if (c != lower[i]) return false;
-        }
-        return true;
-    }
 
     // Makes room below a full tree (see the top of this file).
     void cut_back() {

@@ -139,12 +139,6 @@ std::string seconds_text(std::chrono::milliseconds d) {
     return std::to_string(d.count() / 1000) + "." + std::to_string(d.count() % 1000 / 100);
 }
 
-bool is_https(const std::string& address) {
-    return address.size() >= 6 &&
-           std::equal(address.begin(), address.begin() + 6,
-                      "https:", [](char a, char b) { return (a | 0x20) == b; });
-}
-
 Error::Kind kind_of(CURLcode rc, long redirects) {
     switch (rc) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -279,7 +273,8 @@ Response Client::get(const Request& request) {
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     // Once on https, a redirect must not drop to plain text, where anyone on the way could
     // answer in the site's name.
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, is_https(address) ? "https" : "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR,
+                     url::scheme_of(address) == "https" ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
