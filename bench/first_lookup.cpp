@@ -6,24 +6,20 @@
 // prints, for each mode, the medians of the first and the second lookup, their ratio, and
 // how long prepare_lookup() took.
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "lookup/http.h"
 #include "lookup/prepare.h"
 #include "lookup/primary_source.h"
 #include "loopback_sites.h"
-
-extern char** environ;
 
 namespace lirvanto::bench {
 namespace {
@@ -60,31 +56,10 @@ double median(std::vector<double> v) {
 }
 
 bool run_child(const std::string& mode, double& first, double& second, double& preparing) {
-    const std::string port = std::to_string(sites().port());
-    const std::string self = "/proc/self/exe";
-    std::vector<std::string> args = {self, "--child", mode, port, system_sized_bundle()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0) return false;
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(text.c_str(), "%lf %lf %lf", &first, &second, &preparing) == 3;
+    const std::optional<ChildRun> run =
+        run_self({"--child", mode, std::to_string(sites().port()), system_sized_bundle()}, 1);
+    return run && run->succeeded &&
+           std::sscanf(run->output.c_str(), "%lf %lf %lf", &first, &second, &preparing) == 3;
 }
 
 }  // namespace

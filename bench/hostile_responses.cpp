@@ -4,26 +4,22 @@
 // bound lets through. The parent serves; the child looks up and is measured.
 //   lirvanto_hostile_responses [CASE...]      (no CASE: all of them)
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "lookup/fallback_source.h"
 #include "lookup/http.h"
 #include "lookup/primary_source.h"
 #include "support/https_server.h"
 #include "support/scripted_tls_server.h"
 #include "support/test_certificates.h"
-
-extern char** environ;
 
 namespace lirvanto::bench {
 namespace {
@@ -89,30 +85,11 @@ int child(int port, const std::string& ca_file) {
 
 void measure(const Case& c) {
     test::ScriptedTlsServer server(c.script);
-    const std::string self = "/proc/self/exe";
-    std::vector<std::string> args = {self, "--child", std::to_string(server.port()),
-                                     test::TestCertificates::get().ca_file};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
-    int err[2];
-    if (pipe(err) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(err[1]);
-    if (rc != 0) return;
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const std::optional<ChildRun> run = run_self(
+        {"--child", std::to_string(server.port()), test::TestCertificates::get().ca_file}, 2);
+    if (!run) return;
+    const std::string& text = run->output;
     const std::size_t at = text.rfind("peak ");
     const long peak_kb = at == std::string::npos ? -1 : std::atol(text.c_str() + at + 5);
     const double seconds =
