@@ -162,19 +162,12 @@ TEST_F(HttpClient, ALookupResolvesTheHostAfreshEveryTime) {
 
 TEST_F(HttpClient, KeepsTheParsedCaStoreFromOneLookupToTheNext) {
     serve_page();
-    const auto& certs = test::TestCertificates::get();
-    const std::string ca_copy = certs.dir + "/ca-copy.pem";
-    std::filesystem::copy_file(certs.ca_file, ca_copy,
-                               std::filesystem::copy_options::overwrite_existing);
-    http::TestTransport transport;
-    transport.connect_to = {"slovnyk.ua:443:127.0.0.1:" + std::to_string(server.port())};
-    transport.ca_file = ca_copy;
-    http::set_test_transport(transport);
+    const std::string ca_copy = test::route_sites_to_ca_copy(server.port(), "ca-copy.pem");
     EXPECT_EQ(look_up_slovo().result, primary_slovo());
 
     // The bundle file now trusts another CA only: a client reading it afresh refuses the
     // server, while the lookups go on with the store they parsed.
-    std::filesystem::copy_file(certs.untrusted_cert, ca_copy,
+    std::filesystem::copy_file(test::TestCertificates::get().untrusted_cert, ca_copy,
                                std::filesystem::copy_options::overwrite_existing);
     http::Client fresh;
     EXPECT_THROW(fresh.get({"https://slovnyk.ua/", std::nullopt, 5, 5}), http::Error);

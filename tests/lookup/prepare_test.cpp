@@ -23,14 +23,7 @@ TEST(PrepareLookup, TheFirstLookupUsesTheCaStoreReadAhead) {
         res.set_content("<b>сл<span class=\"nagolos\">о</span>во</b>", "text/html; charset=utf-8");
     });
     server.start();
-    const auto& certs = test::TestCertificates::get();
-    const std::string ca_copy = certs.dir + "/ca-prepared.pem";
-    std::filesystem::copy_file(certs.ca_file, ca_copy,
-                               std::filesystem::copy_options::overwrite_existing);
-    http::TestTransport transport;
-    transport.connect_to = {"slovnyk.ua:443:127.0.0.1:" + std::to_string(server.port())};
-    transport.ca_file = ca_copy;
-    http::set_test_transport(transport);
+    const std::string ca_copy = test::route_sites_to_ca_copy(server.port(), "ca-prepared.pem");
 
     // Callers on two threads: both return once it is done, and it is done once.
     std::thread other(prepare_lookup);
@@ -39,7 +32,7 @@ TEST(PrepareLookup, TheFirstLookupUsesTheCaStoreReadAhead) {
     EXPECT_TRUE(server.requests().empty()) << "preparing asked the server";
 
     // The bundle now trusts another CA only: a client reading it afresh would refuse.
-    std::filesystem::copy_file(certs.untrusted_cert, ca_copy,
+    std::filesystem::copy_file(test::TestCertificates::get().untrusted_cert, ca_copy,
                                std::filesystem::copy_options::overwrite_existing);
     testing::internal::CaptureStdout();
     const auto found = fetch_from_primary_dictionary(U"слово");

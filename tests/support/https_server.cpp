@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <stdexcept>
 
 #include "lookup/http.h"
@@ -14,15 +15,33 @@
 
 namespace lirvanto::test {
 
-void route_sites_to(int port, std::optional<long> timeout_s,
-                    std::optional<std::chrono::milliseconds> total_timeout) {
+namespace {
+
+http::TestTransport transport_to(int port, const std::string& ca_file) {
     const std::string to = "127.0.0.1:" + std::to_string(port);
     http::TestTransport t;
     t.connect_to = {"slovnyk.ua:443:" + to, "slovnyk.me:443:" + to, "localhost:443:" + to};
-    t.ca_file = TestCertificates::get().ca_file;
+    t.ca_file = ca_file;
+    return t;
+}
+
+}  // namespace
+
+void route_sites_to(int port, std::optional<long> timeout_s,
+                    std::optional<std::chrono::milliseconds> total_timeout) {
+    http::TestTransport t = transport_to(port, TestCertificates::get().ca_file);
     t.timeout_s = timeout_s;
     t.total_timeout = total_timeout;
     http::set_test_transport(std::move(t));
+}
+
+std::string route_sites_to_ca_copy(int port, const std::string& copy_name) {
+    const auto& certs = TestCertificates::get();
+    const std::string copy = certs.dir + "/" + copy_name;
+    std::filesystem::copy_file(certs.ca_file, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    http::set_test_transport(transport_to(port, copy));
+    return copy;
 }
 
 HttpsServer::HttpsServer(bool trusted_certificate) {

@@ -27,6 +27,10 @@ struct RecordedRequest {
 void route_sites_to(int port, std::optional<long> timeout_s = std::nullopt,
                     std::optional<std::chrono::milliseconds> total_timeout = std::nullopt);
 
+// As route_sites_to, trusting a fresh copy of the test CA's bundle named `copy_name`,
+// which the test may then change or replace. Returns the copy's path.
+std::string route_sites_to_ca_copy(int port, const std::string& copy_name);
+
 // An HTTPS server on 127.0.0.1 with a random port, running on its own thread. Register
 // handlers through server() before start(). route_sites() sends the program's requests for
 // the real site addresses here (libcurl's CONNECT_TO), trusting only the test CA.
