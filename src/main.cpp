@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "app/early_start.h"
 #include "app/fonts.h"
 #include "app/lirvanto_app.h"
 #include "app/lookup_runner.h"
@@ -10,10 +11,15 @@
 #include "audio/shutdown.h"
 
 int main(int argc, char** argv) {
+    lirvanto::EarlyStart early_start;
     char** qt_argv = lirvanto::qt_arguments(argc, argv);
     QApplication application(argc, qt_argv);
+    early_start.connect_session_bus();
     lirvanto::install_qt_japanese();
+    early_start.wait_for_fonts();
     lirvanto::set_application_font();
+    lirvanto::load_window_faces();
+    early_start.wait_for_session_bus();
     QWidget root;
     LirvantoApp app(&root);
     // Shown at once: nothing of the network, the CA store or the charset converters is

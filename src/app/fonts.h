@@ -34,4 +34,9 @@ QFont make_font(const FontSpec& wanted);
 // loaded at start for no text at all. Dialogs get MAIN_FONT too.
 void set_application_font();
 
+// Resolves the window's faces at each of its sizes, as its widgets would one by one when
+// they are made; Qt's font cache keeps them for the widgets. Done ahead of the window, it
+// is the UI thread's work while the session bus is connected on another (EarlyStart).
+void load_window_faces();
+
 }  // namespace lirvanto
