@@ -1,7 +1,9 @@
 // Starts a program under the X display of $DISPLAY and reports how long it took from
 // the start to its first window being mapped, and its resident memory once idle:
 //   lirvanto_startup_probe [--idle-ms N] PROGRAM [ARGUMENT...]
-// prints "map_ms=12.3 rss_kb=45678".
+// prints "map_ms=12.3 rss_kb=45678 main_cpu_ms=9.8 faults=2345": besides the time and the
+// memory, how long its main thread had been on a processor by the mapping (the time it
+// did not spend waiting) and its page faults by then.
 
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -26,6 +29,32 @@ long resident_kb(pid_t pid) {
         if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return -1;
+}
+
+// The main thread's time on a processor so far, in ms: the first field of its schedstat.
+double main_thread_cpu_ms(pid_t pid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = -1e6;
+    schedstat >> nanoseconds;
+    return nanoseconds / 1e6;
+}
+
+// Minor and major page faults of the whole process so far: fields 10 and 12 of its stat,
+// counted after the command name, which may hold spaces.
+long page_faults(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    const char* field = text.c_str() + name_end + 2;  // field 3, the state
+    long values[10] = {};
+    char* end = nullptr;
+    field = std::strchr(field, ' ');  // past the state
+    for (int i = 4; i <= 12 && field; ++i) {
+        values[i - 4] = std::strtol(field, &end, 10);
+        field = end;
+    }
+    return values[10 - 4] + values[12 - 4];
 }
 
 }  // namespace
@@ -76,6 +105,8 @@ int main(int argc, char** argv) {
         }
     }
     const auto end = std::chrono::steady_clock::now();
+    const double cpu_ms = mapped ? main_thread_cpu_ms(pid) : 0;
+    const long faults = mapped ? page_faults(pid) : 0;
     if (!mapped) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -87,7 +118,8 @@ int main(int argc, char** argv) {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     XCloseDisplay(display);
-    std::printf("map_ms=%.1f rss_kb=%ld\n",
-                std::chrono::duration<double, std::milli>(end - start).count(), rss);
+    std::printf("map_ms=%.1f rss_kb=%ld main_cpu_ms=%.1f faults=%ld\n",
+                std::chrono::duration<double, std::milli>(end - start).count(), rss, cpu_ms,
+                faults);
     return 0;
 }
