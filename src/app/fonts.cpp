@@ -24,8 +24,8 @@ QFont make_font(const FontSpec& wanted) {
 void set_application_font() { QApplication::setFont(make_font(MAIN_FONT)); }
 
 void load_window_faces() {
-    for (const FontSpec& spec : {MAIN_FONT, BUTTON_FONT, SMALL_FONT, DISPLAY_FONT, ACCENT_FONT})
-        (void)QFontMetrics(make_font(spec)).height();
+    for (const FontSpec& face : {MAIN_FONT, BUTTON_FONT, SMALL_FONT, DISPLAY_FONT, ACCENT_FONT})
+        (void)QFontMetrics(make_font(face)).height();
 }
 
 }  // namespace lirvanto
