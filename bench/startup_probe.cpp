@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -40,21 +41,19 @@ double main_thread_cpu_ms(pid_t pid) {
 }
 
 // Minor and major page faults of the whole process so far: fields 10 and 12 of its stat,
-// counted after the command name, which may hold spaces.
+// counted from after the command name, which may hold spaces.
 long page_faults(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const std::size_t name_end = text.rfind(')');
     if (name_end == std::string::npos) return -1;
-    const char* field = text.c_str() + name_end + 2;  // field 3, the state
-    long values[10] = {};
-    char* end = nullptr;
-    field = std::strchr(field, ' ');  // past the state
-    for (int i = 4; i <= 12 && field; ++i) {
-        values[i - 4] = std::strtol(field, &end, 10);
-        field = end;
-    }
-    return values[10 - 4] + values[12 - 4];
+    std::istringstream fields(text.substr(name_end + 1));
+    std::string state;
+    long skipped = 0, minor = 0, cminor = 0, major = 0;
+    fields >> state;  // field 3
+    for (int field = 4; field <= 9; ++field) fields >> skipped;
+    fields >> minor >> cminor >> major;  // fields 10, 11, 12
+    return fields ? minor + major : -1;
 }
 
 }  // namespace
