@@ -134,6 +134,21 @@ void set_trust_store(CURL* h, const std::string& test_ca_file) {
 #endif
 }
 
+// What every use of the handle sets alike, the trust store warm-up included, so that it
+// parses the very store the requests look up. Nothing of one transfer serves the next: no
+// connection, no TLS session to resume, no DNS answer. Only the parsed CA store stays,
+// which is configuration.
+void set_connection_policy(CURL* h, const std::optional<TestTransport>& seam) {
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    set_trust_store(h, seam ? seam->ca_file : std::string());
+}
+
 std::string seconds_text(std::chrono::milliseconds d) {
     if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000);
     return std::to_string(d.count() / 1000) + "." + std::to_string(d.count() % 1000 / 100);
@@ -269,7 +284,6 @@ Response Client::get(const Request& request) {
     CURL* h = handle_;
     curl_easy_setopt(h, CURLOPT_URL, address.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     // Once on https, a redirect must not drop to plain text, where anyone on the way could
     // answer in the site's name.
@@ -277,14 +291,6 @@ Response Client::get(const Request& request) {
                      url::scheme_of(address) == "https" ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    // Nothing of one request serves the next: no connection, no TLS session to resume,
-    // no DNS answer. Only the parsed CA store stays, which is configuration.
-    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
-    curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connect_timeout);
     const std::string user_agent = request.user_agent ? *request.user_agent : own_user_agent();
@@ -302,7 +308,7 @@ Response Client::get(const Request& request) {
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to);
-    set_trust_store(h, seam ? seam->ca_file : std::string());
+    set_connection_policy(h, seam);
 
     if (t.cancel) t.cancel->attach(multi_);
     const CURLcode rc = run(multi_, h, t);
@@ -387,20 +393,14 @@ void Client::load_trust_store() {
     // the socket then closes on it, and the handshake ends there.
     CURL* h = handle_;
     curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
-    set_trust_store(h, seam ? seam->ca_file : std::string());
+    set_connection_policy(h, seam);
 
     curl_multi_add_handle(multi_, h);
     const auto give_up = Clock::now() + std::chrono::seconds(2);
