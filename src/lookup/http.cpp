@@ -184,15 +184,15 @@ Error::Kind kind_of(CURLcode rc, long redirects) {
     }
 }
 
-// Runs the easy handle on `multi` until it is done or `t` says stop. While waiting, the
-// client sleeps in curl_multi_poll, which Cancellation::cancel() wakes.
-CURLcode run(CURLM* multi, CURL* h, Transfer& t) {
+// Runs the easy handle on `multi` until it is done or `wait` returns false. Between
+// rounds, `wait` decides whether to go on and sleeps until there is more to do.
+template <typename Wait>
+CURLcode drive(CURLM* multi, CURL* h, Wait wait) {
     curl_multi_add_handle(multi, h);
     CURLcode rc = CURLE_OK;
-    for (;;) {
+    for (bool done = false; !done;) {
         int running = 0;
         curl_multi_perform(multi, &running);
-        bool done = false;
         int left = 0;
         while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
             if (m->msg == CURLMSG_DONE && m->easy_handle == h) {
@@ -200,7 +200,17 @@ CURLcode run(CURLM* multi, CURL* h, Transfer& t) {
                 done = true;
             }
         }
-        if (done || must_stop(t)) break;
+        if (!done && !wait()) break;
+    }
+    curl_multi_remove_handle(multi, h);
+    return rc;
+}
+
+// Runs the easy handle on `multi` until it is done or `t` says stop. While waiting, the
+// client sleeps in curl_multi_poll, which Cancellation::cancel() wakes.
+CURLcode run(CURLM* multi, CURL* h, Transfer& t) {
+    return drive(multi, h, [&] {
+        if (must_stop(t)) return false;
         // Woken by the socket, libcurl's own timers, cancel(), or at the latest when the
         // deadline or a second has passed, to look at the idle time-out again.
         const auto to_deadline =
@@ -208,9 +218,8 @@ CURLcode run(CURLM* multi, CURL* h, Transfer& t) {
         const int wait_ms =
             static_cast<int>(std::clamp<std::int64_t>(to_deadline.count(), 0, 1000));
         curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
-    }
-    curl_multi_remove_handle(multi, h);
-    return rc;
+        return true;
+    });
 }
 
 }  // namespace
@@ -402,24 +411,17 @@ void Client::load_trust_store() {
     curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
     set_connection_policy(h, seam);
 
-    curl_multi_add_handle(multi_, h);
     const auto give_up = Clock::now() + std::chrono::seconds(2);
-    for (;;) {
-        int running = 0;
-        curl_multi_perform(multi_, &running);
-        int left = 0;
-        bool done = false;
-        while (CURLMsg* m = curl_multi_info_read(multi_, &left))
-            done = done || m->msg == CURLMSG_DONE;
-        if (done || Clock::now() >= give_up) break;
+    drive(multi_, h, [&] {
+        if (Clock::now() >= give_up) return false;
         curl_waitfd incoming{listener, CURL_WAIT_POLLIN, 0};
         curl_multi_poll(multi_, &incoming, 1, 100, nullptr);
         if (incoming.revents) {
             const int accepted = accept(listener, nullptr, nullptr);
             if (accepted >= 0) close(accepted);
         }
-    }
-    curl_multi_remove_handle(multi_, h);
+        return true;
+    });
     close(listener);
 #endif
 }
