@@ -154,6 +154,8 @@ std::string seconds_text(std::chrono::milliseconds d) {
     return std::to_string(d.count() / 1000) + "." + std::to_string(d.count() % 1000 / 100);
 }
 
+std::string mebibytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
 Error::Kind kind_of(CURLcode rc, long redirects) {
     switch (rc) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -357,10 +359,12 @@ Response Client::get(const Request& request) {
                 Error::Kind::timeout,
                 "no data received for " + std::to_string(t.idle_timeout_s) + " s: " + address);
         case Stop::wire:
-            throw Error(Error::Kind::too_large,
-                        "the response took more than 16 MiB on the wire: " + address);
+            throw Error(Error::Kind::too_large, "the response took more than " +
+                                                    mebibytes(MAX_WIRE_BYTES) +
+                                                    " on the wire: " + address);
         case Stop::body:
-            throw Error(Error::Kind::too_large, "the response is larger than 8 MiB: " + address);
+            throw Error(Error::Kind::too_large, "the response is larger than " +
+                                                    mebibytes(MAX_BODY_BYTES) + ": " + address);
     }
     if (rc != CURLE_OK) {
         std::string message = curl_easy_strerror(rc);
