@@ -134,10 +134,27 @@ void set_trust_store(CURL* h, const std::string& test_ca_file) {
 #endif
 }
 
+// What every use of the handle sets alike, the trust store warm-up included, so that it
+// parses the very store the requests look up. Nothing of one transfer serves the next: no
+// connection, no TLS session to resume, no DNS answer. Only the parsed CA store stays,
+// which is configuration.
+void set_connection_policy(CURL* h, const std::optional<TestTransport>& seam) {
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    set_trust_store(h, seam ? seam->ca_file : std::string());
+}
+
 std::string seconds_text(std::chrono::milliseconds d) {
     if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000);
     return std::to_string(d.count() / 1000) + "." + std::to_string(d.count() % 1000 / 100);
 }
+
+std::string mebibytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 Error::Kind kind_of(CURLcode rc, long redirects) {
     switch (rc) {
@@ -169,15 +186,15 @@ Error::Kind kind_of(CURLcode rc, long redirects) {
     }
 }
 
-// Runs the easy handle on `multi` until it is done or `t` says stop. While waiting, the
-// client sleeps in curl_multi_poll, which Cancellation::cancel() wakes.
-CURLcode run(CURLM* multi, CURL* h, Transfer& t) {
+// Runs the easy handle on `multi` until it is done or `wait` returns false. Between
+// rounds, `wait` decides whether to go on and sleeps until there is more to do.
+template <typename Wait>
+CURLcode drive(CURLM* multi, CURL* h, Wait wait) {
     curl_multi_add_handle(multi, h);
     CURLcode rc = CURLE_OK;
-    for (;;) {
+    for (bool done = false; !done;) {
         int running = 0;
         curl_multi_perform(multi, &running);
-        bool done = false;
         int left = 0;
         while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
             if (m->msg == CURLMSG_DONE && m->easy_handle == h) {
@@ -185,7 +202,17 @@ CURLcode run(CURLM* multi, CURL* h, Transfer& t) {
                 done = true;
             }
         }
-        if (done || must_stop(t)) break;
+        if (!done && !wait()) break;
+    }
+    curl_multi_remove_handle(multi, h);
+    return rc;
+}
+
+// Runs the easy handle on `multi` until it is done or `t` says stop. While waiting, the
+// client sleeps in curl_multi_poll, which Cancellation::cancel() wakes.
+CURLcode run(CURLM* multi, CURL* h, Transfer& t) {
+    return drive(multi, h, [&] {
+        if (must_stop(t)) return false;
         // Woken by the socket, libcurl's own timers, cancel(), or at the latest when the
         // deadline or a second has passed, to look at the idle time-out again.
         const auto to_deadline =
@@ -193,9 +220,8 @@ CURLcode run(CURLM* multi, CURL* h, Transfer& t) {
         const int wait_ms =
             static_cast<int>(std::clamp<std::int64_t>(to_deadline.count(), 0, 1000));
         curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
-    }
-    curl_multi_remove_handle(multi, h);
-    return rc;
+        return true;
+    });
 }
 
 }  // namespace
@@ -269,7 +295,6 @@ Response Client::get(const Request& request) {
     CURL* h = handle_;
     curl_easy_setopt(h, CURLOPT_URL, address.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     // Once on https, a redirect must not drop to plain text, where anyone on the way could
     // answer in the site's name.
@@ -277,14 +302,6 @@ Response Client::get(const Request& request) {
                      url::scheme_of(address) == "https" ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    // Nothing of one request serves the next: no connection, no TLS session to resume,
-    // no DNS answer. Only the parsed CA store stays, which is configuration.
-    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
-    curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connect_timeout);
     const std::string user_agent = request.user_agent ? *request.user_agent : own_user_agent();
@@ -302,7 +319,7 @@ Response Client::get(const Request& request) {
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to);
-    set_trust_store(h, seam ? seam->ca_file : std::string());
+    set_connection_policy(h, seam);
 
     if (t.cancel) t.cancel->attach(multi_);
     const CURLcode rc = run(multi_, h, t);
@@ -342,10 +359,12 @@ Response Client::get(const Request& request) {
                 Error::Kind::timeout,
                 "no data received for " + std::to_string(t.idle_timeout_s) + " s: " + address);
         case Stop::wire:
-            throw Error(Error::Kind::too_large,
-                        "the response took more than 16 MiB on the wire: " + address);
+            throw Error(Error::Kind::too_large, "the response took more than " +
+                                                    mebibytes(MAX_WIRE_BYTES) +
+                                                    " on the wire: " + address);
         case Stop::body:
-            throw Error(Error::Kind::too_large, "the response is larger than 8 MiB: " + address);
+            throw Error(Error::Kind::too_large, "the response is larger than " +
+                                                    mebibytes(MAX_BODY_BYTES) + ": " + address);
     }
     if (rc != CURLE_OK) {
         std::string message = curl_easy_strerror(rc);
@@ -387,39 +406,26 @@ void Client::load_trust_store() {
     // the socket then closes on it, and the handshake ends there.
     CURL* h = handle_;
     curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
-    set_trust_store(h, seam ? seam->ca_file : std::string());
+    set_connection_policy(h, seam);
 
-    curl_multi_add_handle(multi_, h);
     const auto give_up = Clock::now() + std::chrono::seconds(2);
-    for (;;) {
-        int running = 0;
-        curl_multi_perform(multi_, &running);
-        int left = 0;
-        bool done = false;
-        while (CURLMsg* m = curl_multi_info_read(multi_, &left))
-            done = done || m->msg == CURLMSG_DONE;
-        if (done || Clock::now() >= give_up) break;
+    drive(multi_, h, [&] {
+        if (Clock::now() >= give_up) return false;
         curl_waitfd incoming{listener, CURL_WAIT_POLLIN, 0};
         curl_multi_poll(multi_, &incoming, 1, 100, nullptr);
         if (incoming.revents) {
             const int accepted = accept(listener, nullptr, nullptr);
             if (accepted >= 0) close(accepted);
         }
-    }
-    curl_multi_remove_handle(multi_, h);
+        return true;
+    });
     close(listener);
 #endif
 }
