@@ -253,6 +253,10 @@ struct ParseState {
         if (stack_searched > stack_search_budget) stop();
     }
 
+    std::uint64_t budget_left() const {
+        return stack_search_budget - std::min(stack_searched, stack_search_budget);
+    }
+
     // An end tag that closed nothing: the parser searched its stack down to the innermost
     // element of that name, or all of it.
     void settle_end_tag() {
@@ -260,9 +264,8 @@ struct ParseState {
             std::size_t searched = 1;
             if (end_tag_name) {
                 // Our own search ends where the budget would: it costs no more than it guards.
-                const std::size_t limit = static_cast<std::size_t>(std::min<std::uint64_t>(
-                    open_names.size(),
-                    stack_search_budget - std::min(stack_searched, stack_search_budget) + 1));
+                const std::size_t limit = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(open_names.size(), budget_left() + 1));
                 while (searched < limit && open_names[open_names.size() - searched] != end_tag_name)
                     ++searched;
             } else {
@@ -355,8 +358,7 @@ struct ParseState {
     // runs of non-space bytes after the tag's name (near enough: a quoted value with
     // spaces counts more than once).
     std::size_t affordable(std::size_t n) {
-        const std::uint64_t remaining =
-            stack_search_budget - std::min(stack_searched, stack_search_budget);
+        const std::uint64_t remaining = budget_left();
         const std::uint64_t depth = open_names.size();
         const char* const bytes = input.data() + fed;
         std::uint64_t starts = 0, ends = 0, attributes = 0;
