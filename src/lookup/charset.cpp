@@ -171,11 +171,12 @@ std::string decode_page(std::string_view body, std::string_view declared_charset
     return decode_as(bytes, charset);
 }
 
-std::optional<std::string_view> page_as_is(std::string_view body,
-                                           std::string_view declared_charset) {
+std::string_view decode_page_view(std::string_view body, std::string_view declared_charset,
+                                  std::string& decoded) {
     const auto [bytes, charset] = page_charset(body, declared_charset);
     if (is_utf8_label(charset) && is_valid_utf8(bytes)) return bytes;
-    return std::nullopt;
+    decoded = decode_as(bytes, charset);
+    return decoded;
 }
 
 }  // namespace lirvanto

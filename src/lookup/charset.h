@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,9 +22,10 @@ bool is_supported_charset(std::string_view charset);
 // charset when it is supported; then the page's <meta> charset; then UTF-8. Bytes that do
 // not decode become U+FFFD: decoding never fails.
 std::string decode_page(std::string_view body, std::string_view declared_charset);
-// The part of `body` that decode_page would return unchanged (a UTF-8 page, well-formed,
-// without its byte-order mark), or nothing when decoding changes it. Saves the copy.
-std::optional<std::string_view> page_as_is(std::string_view body,
-                                           std::string_view declared_charset);
+// What decode_page returns, as a view: of `body` itself where that is the text already
+// (a well-formed UTF-8 page, less its byte-order mark), which saves the copy; else of
+// `decoded`, which then holds the decoded page.
+std::string_view decode_page_view(std::string_view body, std::string_view declared_charset,
+                                  std::string& decoded);
 
 }  // namespace lirvanto

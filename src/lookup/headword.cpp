@@ -32,10 +32,9 @@ Reading read(Node container, std::size_t kept_at_most) {
             append_utf8_as_u32(reading.chars, n.text());
         }
         if (kept_at_most != NO_LIMIT) {
-            for (; counted < reading.chars.size(); ++counted) {
-                const char32_t c = reading.chars[counted];
-                if (!is_white_space(c) && !is_trailing_junk(c)) ++kept;
-            }
+            // White space is trailing junk too.
+            for (; counted < reading.chars.size(); ++counted)
+                if (!is_trailing_junk(reading.chars[counted])) ++kept;
             reading.cut = kept > kept_at_most;
         }
         return false;

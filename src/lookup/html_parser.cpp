@@ -174,13 +174,16 @@ struct ParseState {
         return true;
     }
 
-    // A comment or a processing instruction: it counts as an element and as a node.
-    bool take_element_like() {
-        if (++elements > Document::MAX_ELEMENTS) {
+    // Counts one more element (comments and processing instructions count as elements)
+    // that brings `count` nodes; false, and the parse stops, once it would exceed a cap.
+    bool take_element(std::size_t count) {
+        if (elements >= Document::MAX_ELEMENTS) {
             stop();
             return false;
         }
-        return take_nodes(1);
+        if (!take_nodes(count)) return false;
+        ++elements;
+        return true;
     }
 
     // One entry per element open in the parser: the element, or null once it is closed
@@ -250,6 +253,10 @@ struct ParseState {
         if (stack_searched > stack_search_budget) stop();
     }
 
+    std::uint64_t budget_left() const {
+        return stack_search_budget - std::min(stack_searched, stack_search_budget);
+    }
+
     // An end tag that closed nothing: the parser searched its stack down to the innermost
     // element of that name, or all of it.
     void settle_end_tag() {
@@ -257,9 +264,8 @@ struct ParseState {
             std::size_t searched = 1;
             if (end_tag_name) {
                 // Our own search ends where the budget would: it costs no more than it guards.
-                const std::size_t limit = static_cast<std::size_t>(std::min<std::uint64_t>(
-                    open_names.size(),
-                    stack_search_budget - std::min(stack_searched, stack_search_budget) + 1));
+                const std::size_t limit = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(open_names.size(), budget_left() + 1));
                 while (searched < limit && open_names[open_names.size() - searched] != end_tag_name)
                     ++searched;
             } else {
@@ -352,8 +358,7 @@ struct ParseState {
     // runs of non-space bytes after the tag's name (near enough: a quoted value with
     // spaces counts more than once).
     std::size_t affordable(std::size_t n) {
-        const std::uint64_t remaining =
-            stack_search_budget - std::min(stack_searched, stack_search_budget);
+        const std::uint64_t remaining = budget_left();
         const std::uint64_t depth = open_names.size();
         const char* const bytes = input.data() + fed;
         std::uint64_t starts = 0, ends = 0, attributes = 0;
@@ -449,15 +454,11 @@ void start_element(void* user_data, const xmlChar* name, const xmlChar** attribu
     if (state.stopped) return;
     state.flush_text();
     // The end tags read so far are charged at the next element's end or the next read.
-    if (state.elements >= Document::MAX_ELEMENTS) {
-        state.stop();
-        return;
-    }
     std::size_t attribute_count = 0;
     while (attributes && attributes[2 * attribute_count] && attribute_count < MAX_ATTRIBUTES)
         ++attribute_count;
     // Each attribute is two nodes: itself and its value's text.
-    if (!state.take_nodes(1 + 2 * attribute_count)) return;
+    if (!state.take_element(1 + 2 * attribute_count)) return;
     if (state.tree_entries.size() >= Document::MAX_DEPTH) state.cut_back();
     // A name the parser interned is the tree's too (they share the dictionary): taken as
     // it is, it needs no second lookup. Names the parser supplies itself are not interned.
@@ -493,7 +494,6 @@ void start_element(void* user_data, const xmlChar* name, const xmlChar** attribu
         last = attr;
     }
     xmlAddChild(state.parent(), node);
-    ++state.elements;
     state.open.push_back(node);
     state.open_names.push_back(node->name);
     state.element_names.insert(node->name);
@@ -524,7 +524,7 @@ void comment(void* user_data, const xmlChar* value) {
     ParseState& state = state_of(user_data);
     if (state.stopped) return;
     state.flush_text();
-    if (!state.take_element_like()) return;
+    if (!state.take_element(1)) return;
     std::string visible;
     append_visible(visible, value ? reinterpret_cast<const char*>(value) : "");
     state.add(xmlNewDocComment(state.doc.get(), reinterpret_cast<const xmlChar*>(visible.c_str())));
@@ -534,7 +534,7 @@ void processing_instruction(void* user_data, const xmlChar* target, const xmlCha
     ParseState& state = state_of(user_data);
     if (state.stopped) return;
     state.flush_text();
-    if (!state.take_element_like()) return;
+    if (!state.take_element(1)) return;
     state.add(xmlNewDocPI(state.doc.get(), target, data));
 }
 

@@ -28,10 +28,6 @@ std::string without_nul_and_cr(std::string_view html) {
     return out;
 }
 
-bool is_invisible(char32_t c) {
-    return c == U'\u00AD' || (c >= U'\u200B' && c <= U'\u200D') || c == U'\u2060' || c == U'\uFEFF';
-}
-
 namespace {
 
 // The UTF-8 length of the invisible character at the start of `s`, or 0.

@@ -14,10 +14,8 @@ bool needs_line_and_nul_cleanup(std::string_view html);
 // which the parser would take for the page's end. Attribute values are included.
 std::string without_nul_and_cr(std::string_view html);
 
-// Whether `c` is drawn as nothing inside a word: the soft hyphen U+00AD, U+200B-U+200D,
-// the word joiner U+2060 and U+FEFF.
-bool is_invisible(char32_t c);
-// Appends the UTF-8 `text` to `out` without its invisible characters.
+// Appends the UTF-8 `text` to `out` without the characters drawn as nothing inside a word:
+// the soft hyphen U+00AD, U+200B-U+200D, the word joiner U+2060 and U+FEFF.
 void append_visible(std::string& out, std::string_view text);
 
 }  // namespace lirvanto
