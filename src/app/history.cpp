@@ -151,7 +151,6 @@ void LirvantoApp::_start_reading_history_log() {
                 logged.erase(logged.begin(),
                              logged.begin() + static_cast<std::ptrdiff_t>(
                                                   std::min<std::uint64_t>(own, logged.size())));
-                if (logged.size() > HISTORY_LOG_ROWS) logged.resize(HISTORY_LOG_ROWS);
             });
             for (const LoggedLookup& row : logged) rows.push_back(from_log(row));
         } catch (...) {
