@@ -82,3 +82,11 @@ void LirvantoApp::_set_dictionary_form(const QString& word, const LookupResult* 
         shown ? texts::dictionary_form(to_qstring(result->accented), word) : QString());
     dictionary_form_label->setVisible(shown);
 }
+
+void LirvantoApp::_show_result(const QString& word, const LookupResult& result) {
+    _set_colored(result.plain, result.accent_index);
+    accented_var.set(to_qstring(result.accented));
+    _set_audio(result.audio_url);
+    _set_other_accented(result.other_accented);
+    _set_dictionary_form(word, &result);
+}

@@ -104,11 +104,7 @@ void LirvantoApp::_add_logged_history(std::vector<HistoryEntry> rows) {
 void LirvantoApp::_show_history_row(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= history.size()) return;
     const HistoryEntry& entry = history[static_cast<std::size_t>(row)];
-    _set_colored(entry.result.plain, entry.result.accent_index);
-    accented_var.set(to_qstring(entry.result.accented));
-    _set_audio(entry.result.audio_url);
-    _set_other_accented(entry.result.other_accented);
-    _set_dictionary_form(entry.input, &entry.result);
+    _show_result(entry.input, entry.result);
 }
 
 void LirvantoApp::_look_up_history_row(int row) {
@@ -155,7 +151,6 @@ void LirvantoApp::_start_reading_history_log() {
                 logged.erase(logged.begin(),
                              logged.begin() + static_cast<std::ptrdiff_t>(
                                                   std::min<std::uint64_t>(own, logged.size())));
-                if (logged.size() > HISTORY_LOG_ROWS) logged.resize(HISTORY_LOG_ROWS);
             });
             for (const LoggedLookup& row : logged) rows.push_back(from_log(row));
         } catch (...) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "app/results_log.h"
 #include "lookup/text.h"
 
 #ifdef _WIN32
@@ -22,8 +23,6 @@ namespace {
 // 500 ordinary rows take some 30 KiB; this leaves room for 500 rows of 2 KiB of pasted
 // text without ever reading or splitting a huge file whole.
 constexpr std::size_t MAX_TAIL_BYTES = 1u << 20;
-
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 struct Row {
     std::vector<std::string> fields;
@@ -165,15 +164,14 @@ std::vector<LoggedLookup> parse_results_log(std::string_view bytes, std::size_t 
     if (starts_mid_row) {
         const std::size_t end = bytes.find('\n');
         bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
-    } else if (bytes.starts_with(BYTE_ORDER_MARK)) {
-        bytes.remove_prefix(BYTE_ORDER_MARK.size());
+    } else if (bytes.starts_with(RESULTS_LOG_BYTE_ORDER_MARK)) {
+        bytes.remove_prefix(RESULTS_LOG_BYTE_ORDER_MARK.size());
     }
     std::vector<Row> rows = split_rows(bytes);
     std::vector<LoggedLookup> found;
     for (auto it = rows.rbegin(); it != rows.rend() && found.size() < max_rows; ++it) {
         const bool header =
-            !starts_mid_row && it == std::prev(rows.rend()) &&
-            it->fields == std::vector<std::string>{"Input", "Accented(U+0301)", "AccentIndex"};
+            !starts_mid_row && it == std::prev(rows.rend()) && it->fields == results_log_header();
         if (header) continue;
         if (auto lookup = to_lookup(*it)) found.push_back(std::move(*lookup));
     }

@@ -51,6 +51,8 @@ class LirvantoApp : public QObject {
     // The line below the accented field that names the dictionary form when it is not
     // the word looked up; hidden when they agree or there is no result.
     void _set_dictionary_form(const QString& word, const lirvanto::LookupResult* result);
+    // Everything the display shows of `result`, the outcome of looking up `word`.
+    void _show_result(const QString& word, const lirvanto::LookupResult& result);
 
     // --- lookup command and results log (app/) ---
     void fetch_word(QKeyEvent* event = nullptr);

@@ -58,11 +58,7 @@ void LirvantoApp::fetch_word(QKeyEvent* /*event*/) {
 }
 
 void LirvantoApp::_apply_result(const QString& word, const LookupResult& result) {
-    _set_colored(result.plain, result.accent_index);
-    accented_var.set(to_qstring(result.accented));
-    _set_audio(result.audio_url);
-    _set_other_accented(result.other_accented);
-    _set_dictionary_form(word, &result);
+    _show_result(word, result);
     _add_history(word, result);
     _select_looked_up_word();
     save_result(word, result.accented, result.accent_index);

@@ -46,7 +46,7 @@ struct LookupRunner::State : std::enable_shared_from_this<LookupRunner::State> {
     QObject* ui = nullptr;  // cleared, under the mutex, before the receiver goes
     // Touched on the UI thread only.
     std::uint64_t next_id = 0;
-    std::uint64_t current = 0;  // the lookup whose calls are still wanted; 0: none
+    std::uint64_t current = 0;  // the running lookup, whose calls are still wanted; 0: none
     bool worker_started = false;
     std::shared_ptr<http::Cancellation> current_cancel;
 
@@ -123,7 +123,6 @@ void LookupRunner::start(std::u32string query, std::function<void()> on_fallback
     State& s = *state_;
     s.current = ++s.next_id;
     s.current_cancel = std::make_shared<http::Cancellation>();
-    running_ = true;
     // The worker starts with the first lookup, not with the window: its stack and its
     // start-up are no part of the window's. It keeps the state alive and ends once the
     // runner is gone and its last job is over; nothing ever waits for it.
@@ -142,8 +141,12 @@ void LookupRunner::cancel() {
     s.current = 0;
     if (s.current_cancel) s.current_cancel->cancel();
     s.current_cancel.reset();
-    running_ = false;
 }
+
+bool LookupRunner::running() const { return state_->current != 0; }
+
+// Its outcome was the lookup's last call.
+void LookupRunner::finished() { state_->current = 0; }
 
 bool lookup_in_progress() { return lookups_in_progress.load() > 0; }
 

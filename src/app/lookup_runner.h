@@ -37,15 +37,14 @@ class LookupRunner {
     // The running lookup's request is cancelled and none of its calls is made.
     void cancel();
     // A lookup was started and has neither ended nor been cancelled.
-    bool running() const { return running_; }
+    bool running() const;
     // The outcome has been handed over: the lookup is no longer running.
-    void finished() { running_ = false; }
+    void finished();
 
     struct State;
 
   private:
     std::shared_ptr<State> state_;
-    bool running_ = false;
 };
 
 // Whether some worker is inside a lookup now, asking a site or reading its page.

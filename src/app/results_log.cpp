@@ -71,8 +71,6 @@ int close_fd(int fd) { return ::close(fd); }
 
 bool is_regular(const stat_buffer& st) { return (st.st_mode & S_IFMT) == S_IFREG; }
 
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
-
 bool needs_quotes(std::string_view field) {
     return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
@@ -103,7 +101,7 @@ bool at_line_start(int fd, bool readable, long long size) {
         got = read_at(fd, tail, n, size - n);
     } while (got < 0 && errno == EINTR);
     if (got != static_cast<long>(n)) return true;
-    if (size == 3 && std::string_view(tail, 3) == BYTE_ORDER_MARK) return true;
+    if (size == 3 && std::string_view(tail, 3) == RESULTS_LOG_BYTE_ORDER_MARK) return true;
     return tail[n - 1] == '\n';
 }
 
@@ -208,6 +206,11 @@ Created create_with(const std::filesystem::path& log, const std::string& bytes) 
 
 std::string results_log_name() { return std::string("results_") + PRIMARY_SITE_TAG + ".csv"; }
 
+const std::vector<std::string>& results_log_header() {
+    static const std::vector<std::string> header{"Input", "Accented(U+0301)", "AccentIndex"};
+    return header;
+}
+
 std::string format_csv_row(const std::vector<std::string>& fields) {
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -241,9 +244,8 @@ void append_result_row(const std::filesystem::path& log, std::string_view input,
 
 #ifndef _WIN32
     if (!found && stat_error == ENOENT) {
-        const std::string first = std::string(BYTE_ORDER_MARK) +
-                                  format_csv_row({"Input", "Accented(U+0301)", "AccentIndex"}) +
-                                  row;
+        const std::string first =
+            std::string(RESULTS_LOG_BYTE_ORDER_MARK) + format_csv_row(results_log_header()) + row;
         switch (create_with(log, first)) {
             case Created::yes:
                 return;
@@ -307,13 +309,13 @@ void append_result_row(const std::filesystem::path& log, std::string_view input,
 
     std::string bytes;
     if (opened.st_size == 0) {
-        bytes += BYTE_ORDER_MARK;
+        bytes += RESULTS_LOG_BYTE_ORDER_MARK;
     } else if (!at_line_start(fd, readable, opened.st_size)) {
         // The last line was left unfinished (an editor, another program): the row must not
         // run on from it.
         bytes += "\r\n";
     }
-    if (!existed) bytes += format_csv_row({"Input", "Accented(U+0301)", "AccentIndex"});
+    if (!existed) bytes += format_csv_row(results_log_header());
     bytes += row;
 
     // One write of the whole row: with O_APPEND, another program appending to the same

@@ -11,6 +11,11 @@ namespace lirvanto {
 // "results_" + PRIMARY_SITE_TAG + ".csv", in the current working directory.
 std::string results_log_name();
 
+// What every results log starts with: the UTF-8 byte-order mark, then the header row with
+// these fields.
+inline constexpr std::string_view RESULTS_LOG_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+const std::vector<std::string>& results_log_header();
+
 // One CSV row: fields (UTF-8) separated by ",", a field quoted only when it holds ",",
 // a double quote, CR or LF (quotes doubled inside), the row ended by CR LF.
 std::string format_csv_row(const std::vector<std::string>& fields);

@@ -21,16 +21,15 @@ bool LirvantoApp::eventFilter(QObject* watched, QEvent* event) {
         _start_reading_history_log();
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape && _lookup_running()) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != root) return QObject::eventFilter(watched, event);
-        _cancel_lookup();
-        return true;
-    }
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    const bool cancel = key->key() == Qt::Key_Escape && _lookup_running();
+    if (!cancel && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return QObject::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != root) return QObject::eventFilter(watched, event);
+    if (cancel) {
+        _cancel_lookup();
+        return true;
+    }
     // In the history, the key looks the selected row's word up again.
     if (widget == history_list || widget->parentWidget() == history_list) {
         if (!key->isAutoRepeat())
