@@ -8,10 +8,10 @@
 #include <iostream>
 #include <string>
 
-#include "lookup/fallback_source.h"
-#include "lookup/html.h"
-#include "lookup/page.h"
-#include "lookup/primary_source.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/html/html.h"
+#include "lookup/html/page.h"
+#include "lookup/sources/primary_source.h"
 #include "page_generator.h"
 
 int main(int argc, char** argv) {

@@ -2,10 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lookup/charset.h"
-#include "lookup/fallback_source.h"
-#include "lookup/page.h"
-#include "lookup/primary_source.h"
+#include "lookup/html/charset.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/html/page.h"
+#include "lookup/sources/primary_source.h"
 #include "page_generator.h"
 
 namespace lirvanto::bench {

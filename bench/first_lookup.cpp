@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "child_process.h"
-#include "lookup/http.h"
+#include "lookup/fetch.h"
+#include "lookup/net/http.h"
 #include "lookup/prepare.h"
-#include "lookup/primary_source.h"
+#include "lookup/sources/primary_source.h"
 #include "loopback_sites.h"
 
 namespace lirvanto::bench {

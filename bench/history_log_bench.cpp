@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/history_log.h"
-#include "app/results_log.h"
+#include "records/history_log.h"
+#include "records/results_log.h"
 
 namespace lirvanto::bench {
 namespace {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "lookup/page.h"
-#include "lookup/primary_source.h"
+#include "lookup/html/page.h"
+#include "lookup/sources/primary_source.h"
 #include "page_generator.h"
 
 namespace lirvanto::bench {

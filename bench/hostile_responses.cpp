@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "child_process.h"
-#include "lookup/fallback_source.h"
-#include "lookup/http.h"
-#include "lookup/primary_source.h"
+#include "lookup/fetch.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/net/http.h"
+#include "lookup/sources/primary_source.h"
 #include "support/https_server.h"
 #include "support/scripted_tls_server.h"
 #include "support/test_certificates.h"

@@ -5,10 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lookup/fallback_source.h"
-#include "lookup/http.h"
-#include "lookup/primary_source.h"
-#include "lookup/site_settings.h"
+#include "lookup/fetch.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/net/http.h"
+#include "lookup/sources/primary_source.h"
+#include "lookup/sources/site_settings.h"
 #include "loopback_sites.h"
 #include "page_generator.h"
 

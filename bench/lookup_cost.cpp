@@ -9,10 +9,11 @@
 #include <iostream>
 #include <string>
 
-#include "lookup/html.h"
-#include "lookup/http.h"
-#include "lookup/primary_source.h"
-#include "lookup/site_settings.h"
+#include "lookup/fetch.h"
+#include "lookup/html/html.h"
+#include "lookup/net/http.h"
+#include "lookup/sources/primary_source.h"
+#include "lookup/sources/site_settings.h"
 #include "loopback_sites.h"
 #include "page_generator.h"
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "lookup/http.h"
+#include "lookup/net/http.h"
 #include "page_generator.h"
 #include "support/test_certificates.h"
 

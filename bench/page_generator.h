@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lookup/lookup_result.h"
+#include "lookup/sources/lookup_result.h"
 
 namespace lirvanto::bench {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/results_log.h"
+#include "records/results_log.h"
 
 namespace {
 

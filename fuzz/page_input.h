@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "lookup/lookup_result.h"
-#include "lookup/text.h"
+#include "lookup/sources/lookup_result.h"
+#include "lookup/text/text.h"
 
 namespace lirvanto::fuzz {
 

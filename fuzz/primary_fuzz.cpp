@@ -1,6 +1,6 @@
 // The primary source's reading of a page, from raw bytes, as after a request.
-#include "lookup/page.h"
-#include "lookup/primary_source.h"
+#include "lookup/html/page.h"
+#include "lookup/sources/primary_source.h"
 #include "page_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,11 +7,11 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "app/button_colours.h"
+#include "app/window/button_colours.h"
 #include "app/lirvanto_app.h"
-#include "app/qt_text.h"
+#include "app/window/qt_text.h"
 #include "app/window_texts.h"
-#include "lookup/word_form.h"
+#include "lookup/text/word_form.h"
 
 using namespace lirvanto;
 

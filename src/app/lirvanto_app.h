@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/text_var.h"
-#include "lookup/lookup_result.h"
+#include "app/window/text_var.h"
+#include "lookup/sources/lookup_result.h"
 
 class QEvent;
 class QKeyEvent;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "lookup/site_settings.h"
+#include "lookup/sources/site_settings.h"
 
 // The window's own texts, shared by the code that builds the window and the code that
 // changes it later.

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "audio/worker.h"
-#include "lookup/http.h"
+#include "lookup/net/http.h"
 
 namespace lirvanto::audio {
 

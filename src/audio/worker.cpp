@@ -18,7 +18,7 @@
 #include "audio/failure.h"
 #include "audio/player.h"
 #include "audio/temp_file.h"
-#include "lookup/http.h"
+#include "lookup/net/http.h"
 
 namespace lirvanto::audio {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "lookup/http.h"
+#include "lookup/net/http.h"
 
 namespace lirvanto::audio {
 

@@ -1,6 +1,6 @@
 #include "clipboard/first_word.h"
 
-#include "lookup/text.h"
+#include "lookup/text/text.h"
 
 namespace lirvanto {
 

@@ -2,11 +2,11 @@
 
 #include <mutex>
 
-#include "lookup/fallback_source.h"
-#include "lookup/http.h"
-#include "lookup/page.h"
-#include "lookup/primary_source.h"
-#include "lookup/tls_warmup.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/net/http.h"
+#include "lookup/html/page.h"
+#include "lookup/sources/primary_source.h"
+#include "lookup/net/tls_warmup.h"
 
 namespace lirvanto {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "lookup/http.h"
+#include "lookup/net/http.h"
 
 namespace lirvanto::audio {
 namespace {

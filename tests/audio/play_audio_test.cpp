@@ -11,7 +11,7 @@
 
 #include "audio/player.h"
 #include "audio/worker.h"
-#include "lookup/http.h"
+#include "lookup/net/http.h"
 #include "playback_fixture.h"
 #include "support/scripted_tls_server.h"
 

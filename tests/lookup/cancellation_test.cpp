@@ -8,9 +8,10 @@
 #include <memory>
 #include <thread>
 
-#include "lookup/fallback_source.h"
-#include "lookup/http.h"
-#include "lookup/primary_source.h"
+#include "lookup/fetch.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/net/http.h"
+#include "lookup/sources/primary_source.h"
 #include "support/scripted_tls_server.h"
 
 namespace lirvanto {

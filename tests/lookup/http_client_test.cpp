@@ -14,10 +14,11 @@
 #include <string>
 #include <string_view>
 
-#include "lookup/http.h"
-#include "lookup/primary_source.h"
-#include "lookup/site_settings.h"
-#include "lookup_test_util.h"
+#include "lookup/fetch.h"
+#include "lookup/net/http.h"
+#include "lookup/sources/primary_source.h"
+#include "lookup/sources/site_settings.h"
+#include "lookup/lookup_test_util.h"
 #include "support/https_server.h"
 #include "support/scripted_tls_server.h"
 #include "support/test_certificates.h"

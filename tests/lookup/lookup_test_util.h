@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "lookup/html.h"
-#include "lookup/lookup_result.h"
-#include "lookup/text.h"
+#include "lookup/html/html.h"
+#include "lookup/sources/lookup_result.h"
+#include "lookup/text/text.h"
 
 namespace lirvanto {
 

@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "lookup/http.h"
+#include "lookup/fetch.h"
+#include "lookup/net/http.h"
 #include "lookup/prepare.h"
-#include "lookup/primary_source.h"
-#include "lookup/tls_warmup.h"
+#include "lookup/sources/primary_source.h"
+#include "lookup/net/tls_warmup.h"
 #include "support/https_server.h"
 #include "support/test_certificates.h"
 

@@ -13,10 +13,11 @@
 #include <string>
 #include <thread>
 
-#include "lookup/fallback_source.h"
-#include "lookup/http.h"
-#include "lookup/primary_source.h"
-#include "lookup_test_util.h"
+#include "lookup/fetch.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/net/http.h"
+#include "lookup/sources/primary_source.h"
+#include "lookup/lookup_test_util.h"
 #include "support/https_server.h"
 
 namespace {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "lookup/fallback_source.h"
-#include "lookup/primary_source.h"
-#include "lookup/text.h"
+#include "lookup/fetch.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/sources/primary_source.h"
+#include "lookup/text/text.h"
 #include "support/https_server.h"
 
 namespace lirvanto {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "lookup/http.h"
+#include "lookup/net/http.h"
 #include "support/test_certificates.h"
 
 namespace lirvanto::test {

@@ -12,7 +12,7 @@
 #include <csignal>
 #include <stdexcept>
 
-#include "lookup/http.h"
+#include "lookup/net/http.h"
 #include "support/https_server.h"
 #include "support/test_certificates.h"
 

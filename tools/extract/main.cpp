@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "lookup/charset.h"
-#include "lookup/fallback_source.h"
-#include "lookup/page.h"
-#include "lookup/primary_source.h"
+#include "lookup/html/charset.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/html/page.h"
+#include "lookup/sources/primary_source.h"
 #include "result_json.h"
 
 namespace {

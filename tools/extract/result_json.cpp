@@ -1,6 +1,6 @@
 #include "result_json.h"
 
-#include "lookup/text.h"
+#include "lookup/text/text.h"
 
 namespace lirvanto::tools {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "lookup/lookup_result.h"
+#include "lookup/sources/lookup_result.h"
 
 namespace lirvanto::tools {
 

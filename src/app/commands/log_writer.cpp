@@ -1,0 +1,98 @@
+#include "app/commands/log_writer.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "app/commands/handler_guard.h"
+#include "records/results_log.h"
+
+namespace lirvanto {
+
+namespace {
+
+struct Row {
+    std::filesystem::path log;
+    std::string input;
+    std::string accented;
+    std::optional<int> accent_index;
+};
+
+struct Queue {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Row> rows;
+    bool writing = false;
+    bool started = false;
+    std::uint64_t written = 0;  // rows done, for the flush's progress
+    // Held while a row is appended; guards `appended`.
+    std::mutex append_gate;
+    std::uint64_t appended = 0;  // rows this process has written into a log
+};
+
+// Never destroyed: the writer thread may outlive main's statics.
+Queue& queue() {
+    static Queue* q = new Queue;
+    return *q;
+}
+
+void write_rows() {
+    Queue& q = queue();
+    std::unique_lock lock(q.mutex);
+    for (;;) {
+        q.changed.wait(lock, [&] { return !q.rows.empty(); });
+        Row row = std::move(q.rows.front());
+        q.rows.pop_front();
+        q.writing = true;
+        lock.unlock();
+        {
+            std::lock_guard gate(q.append_gate);
+            run_handler("save_result", [&] {
+                append_result_row(row.log, row.input, row.accented, row.accent_index);
+                ++q.appended;
+            });
+        }
+        lock.lock();
+        q.writing = false;
+        ++q.written;
+        q.changed.notify_all();
+    }
+}
+
+}  // namespace
+
+void queue_result_row(std::filesystem::path log, std::string input, std::string accented,
+                      std::optional<int> accent_index) {
+    Queue& q = queue();
+    std::lock_guard lock(q.mutex);
+    q.rows.push_back({std::move(log), std::move(input), std::move(accented), accent_index});
+    if (!q.started) {
+        q.started = true;
+        std::thread(write_rows).detach();
+    }
+    q.changed.notify_all();
+}
+
+bool flush_result_log(int per_row_ms) {
+    Queue& q = queue();
+    std::unique_lock lock(q.mutex);
+    for (;;) {
+        if (q.rows.empty() && !q.writing) return true;
+        const std::uint64_t before = q.written;
+        // The lock wait is part of a row's time.
+        const auto limit = std::chrono::milliseconds(2000 + per_row_ms);
+        if (!q.changed.wait_for(
+                lock, limit, [&] { return q.written != before || (q.rows.empty() && !q.writing); }))
+            return false;
+    }
+}
+
+void while_no_row_is_appended(const std::function<void(std::uint64_t rows_appended)>& read) {
+    Queue& q = queue();
+    std::lock_guard gate(q.append_gate);
+    read(q.appended);
+}
+
+}  // namespace lirvanto

@@ -1,0 +1,50 @@
+#include "lookup/fetch.h"
+
+#include <cstdio>
+#include <string>
+
+#include "lookup/html/page.h"
+#include "lookup/net/http.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/sources/primary_source.h"
+#include "lookup/sources/site_settings.h"
+
+namespace lirvanto {
+
+namespace {
+
+// What tells the two sites apart in a lookup: where the page is, how a failure is
+// introduced on standard output, and how the page is read.
+struct Source {
+    std::string (*address)(std::u32string_view word);
+    std::string failure_prefix;
+    std::optional<LookupResult> (*extract)(const html::Document& page);
+};
+
+std::optional<LookupResult> fetch_from(const Source& source, std::u32string_view word) {
+    http::Response response;
+    try {
+        response = http::get_page(source.address(word), PAGE_USER_AGENT, PAGE_TIMEOUT_SECONDS);
+    } catch (const http::Error& e) {
+        std::printf("%s: %s\n", source.failure_prefix.c_str(), e.what());
+        std::fflush(stdout);
+        return std::nullopt;
+    }
+    return source.extract(parse_page(response.body, response.content_type));
+}
+
+}  // namespace
+
+std::optional<LookupResult> fetch_from_primary_dictionary(std::u32string_view word) {
+    static const Source primary{primary_address, "HTTP error", extract_primary};
+    return fetch_from(primary, word);
+}
+
+std::optional<LookupResult> fetch_from_fallback_dictionary(std::u32string_view word) {
+    static const Source fallback{fallback_address,
+                                 std::string("HTTP error (") + FALLBACK_SITE_LABEL + ")",
+                                 extract_fallback};
+    return fetch_from(fallback, word);
+}
+
+}  // namespace lirvanto

@@ -1,0 +1,182 @@
+#include "lookup/html/charset.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/ucnv_err.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "lookup/text/ascii.h"
+#include "lookup/html/charset_labels.h"
+#include "lookup/text/text.h"
+
+namespace lirvanto {
+
+namespace {
+
+// One parameter value of a header, from `pos` on: a quoted string is unquoted (with
+// backslash escapes in double quotes; single quotes too, as some servers send them), and
+// `pos` is left at the ";" that ends the parameter, or at the end.
+std::string parameter_value(std::string_view header, std::size_t& pos) {
+    const char quote = pos < header.size() ? header[pos] : '\0';
+    if (quote != '"' && quote != '\'') {
+        const std::size_t end = std::min(header.find(';', pos), header.size());
+        const std::string_view value = trim_ascii_space(header.substr(pos, end - pos));
+        pos = end;
+        return std::string(value);
+    }
+    std::string value;
+    for (++pos; pos < header.size() && header[pos] != quote; ++pos) {
+        if (quote == '"' && header[pos] == '\\' && pos + 1 < header.size()) ++pos;
+        value += header[pos];
+    }
+    pos = std::min(header.find(';', pos), header.size());
+    return value;
+}
+
+bool is_utf8_label(std::string_view c) { return decoder_name_for_label(c) == "UTF-8"; }
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+
+// Every byte sequence the converter cannot map becomes one U+FFFD.
+void substitute_replacement(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                            UConverterCallbackReason reason, UErrorCode* err) {
+    if (reason > UCNV_IRREGULAR) return;
+    *err = U_ZERO_ERROR;
+    const UChar replacement = 0xFFFD;
+    ucnv_cbToUWriteUChars(args, &replacement, 1, 0, err);
+}
+
+// A label browsers know names the encoding they read for it; any other is tried among the
+// decoder's own names.
+std::unique_ptr<UConverter, ConverterCloser> open_converter(std::string_view charset) {
+    const std::string_view known = decoder_name_for_label(charset);
+    if (!known.empty()) charset = known;
+    UErrorCode err = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, ConverterCloser> conv(
+        ucnv_open(std::string(charset).c_str(), &err));
+    if (U_FAILURE(err) || !conv) return nullptr;
+    return conv;
+}
+
+std::string decode_with_icu(UConverter* conv, std::string_view body) {
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setToUCallBack(conv, substitute_replacement, nullptr, nullptr, nullptr, &err);
+    std::string out;
+    out.reserve(body.size() * 2);
+    UChar buffer[8192];
+    const char* source = body.data();
+    const char* const source_end = body.data() + body.size();
+    char16_t pending_high = 0;
+    auto emit = [&](char16_t u) {
+        if (pending_high) {
+            if (u >= 0xDC00 && u <= 0xDFFF) {
+                append_utf8(out, 0x10000 + ((pending_high - 0xD800) << 10) + (u - 0xDC00));
+                pending_high = 0;
+                return;
+            }
+            append_utf8(out, REPLACEMENT_CHARACTER);
+            pending_high = 0;
+        }
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            pending_high = u;
+        } else {
+            append_utf8(out, u);  // a lone low surrogate becomes U+FFFD there
+        }
+    };
+    for (;;) {
+        UChar* target = buffer;
+        err = U_ZERO_ERROR;
+        ucnv_toUnicode(conv, &target, buffer + std::size(buffer), &source, source_end, nullptr,
+                       true, &err);
+        for (UChar* p = buffer; p < target; ++p) emit(static_cast<char16_t>(*p));
+        if (err == U_BUFFER_OVERFLOW_ERROR) continue;
+        break;
+    }
+    if (pending_high) append_utf8(out, REPLACEMENT_CHARACTER);
+    return out;
+}
+
+// UTF-16 or UTF-32 under any of their labels ("unicode" and "ucs-2" among them).
+bool is_wide_unicode(std::string_view charset) {
+    const auto conv = open_converter(charset);
+    if (!conv) return false;
+    UErrorCode err = U_ZERO_ERROR;
+    const std::string_view name = ucnv_getName(conv.get(), &err);
+    return U_SUCCESS(err) && (name.starts_with("UTF-16") || name.starts_with("UTF-32"));
+}
+
+std::string decode_as(std::string_view body, std::string_view charset) {
+    if (is_utf8_label(charset)) {
+        return is_valid_utf8(body) ? std::string(body) : repair_utf8(body);
+    }
+    auto conv = open_converter(charset);
+    if (!conv) return repair_utf8(body);
+    return decode_with_icu(conv.get(), body);
+}
+
+}  // namespace
+
+std::string charset_from_content_type(std::string_view content_type) {
+    // The media type itself holds no quotes: the parameters start at the first ";".
+    std::size_t pos = content_type.find(';');
+    while (pos < content_type.size()) {
+        ++pos;  // past the ";"
+        const std::size_t name_end =
+            std::min(content_type.find_first_of(";=", pos), content_type.size());
+        const std::string name =
+            ascii_lower(trim_ascii_space(content_type.substr(pos, name_end - pos)));
+        pos = name_end;
+        if (pos == content_type.size() || content_type[pos] == ';') continue;
+        ++pos;  // past the "="
+        while (pos < content_type.size() && is_ascii_space(content_type[pos])) ++pos;
+        const std::string value = ascii_lower(trim_ascii_space(parameter_value(content_type, pos)));
+        if (name == "charset" && !value.empty()) return value;
+    }
+    return {};
+}
+
+bool is_supported_charset(std::string_view charset) {
+    if (charset.empty()) return false;
+    if (is_utf8_label(charset)) return true;
+    return open_converter(charset) != nullptr;
+}
+
+namespace {
+
+// The charset a page is read in and the bytes read in it: a byte-order mark wins; then
+// the declared charset when it is supported; then the page's <meta> charset; then UTF-8.
+std::pair<std::string_view, std::string> page_charset(std::string_view body,
+                                                      std::string_view declared_charset) {
+    if (body.starts_with("\xEF\xBB\xBF")) return {body.substr(3), "utf-8"};
+    if (body.starts_with("\xFE\xFF")) return {body.substr(2), "utf-16be"};
+    if (body.starts_with("\xFF\xFE")) return {body.substr(2), "utf-16le"};
+
+    std::string declared = ascii_lower(trim_ascii_space(declared_charset));
+    if (is_supported_charset(declared)) return {body, std::move(declared)};
+    std::string meta = sniff_meta_charset(body);
+    // A page cannot declare UTF-16 or UTF-32 in bytes that were readable as ASCII.
+    if (meta.empty() || is_wide_unicode(meta)) return {body, "utf-8"};
+    return {body, std::move(meta)};
+}
+
+}  // namespace
+
+std::string decode_page(std::string_view body, std::string_view declared_charset) {
+    const auto [bytes, charset] = page_charset(body, declared_charset);
+    return decode_as(bytes, charset);
+}
+
+std::string_view decode_page_view(std::string_view body, std::string_view declared_charset,
+                                  std::string& decoded) {
+    const auto [bytes, charset] = page_charset(body, declared_charset);
+    if (is_utf8_label(charset) && is_valid_utf8(bytes)) return bytes;
+    decoded = decode_as(bytes, charset);
+    return decoded;
+}
+
+}  // namespace lirvanto

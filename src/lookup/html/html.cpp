@@ -1,0 +1,175 @@
+#include "lookup/html/html.h"
+
+#include <libxml/tree.h>
+
+#include <cstring>
+
+#include "lookup/text/ascii.h"
+#include "lookup/text/text.h"
+
+namespace lirvanto::html {
+
+namespace {
+
+std::string_view view(const xmlChar* s) {
+    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+}  // namespace
+
+bool Node::is_document() const {
+    return node_->type == XML_HTML_DOCUMENT_NODE || node_->type == XML_DOCUMENT_NODE;
+}
+
+bool Node::is_element() const { return node_->type == XML_ELEMENT_NODE; }
+
+bool Node::is_text() const {
+    return node_->type == XML_TEXT_NODE || node_->type == XML_CDATA_SECTION_NODE;
+}
+
+bool Node::is_comment() const {
+    return node_->type == XML_COMMENT_NODE || node_->type == XML_PI_NODE;
+}
+
+std::string_view Node::tag_name() const { return is_element() ? view(node_->name) : ""; }
+
+bool Node::has_tag(std::string_view name) const {
+    return is_element() && view(node_->name) == name;
+}
+
+std::optional<std::string_view> Node::attribute(std::string_view name) const {
+    if (!is_element()) return std::nullopt;
+    for (const xmlAttr* attr = node_->properties; attr; attr = attr->next) {
+        if (view(attr->name) != name) continue;
+        // The parser stores a value as one text child; an attribute written without a
+        // value has none.
+        const xmlNode* value = attr->children;
+        return value && value->type == XML_TEXT_NODE ? view(value->content) : std::string_view();
+    }
+    return std::nullopt;
+}
+
+bool Node::has_class(std::string_view name) const {
+    const auto value = attribute("class");
+    if (!value || name.empty()) return false;
+    std::string_view rest = *value;
+    while (!rest.empty()) {
+        while (!rest.empty() && is_ascii_space(rest.front())) rest.remove_prefix(1);
+        std::size_t len = 0;
+        while (len < rest.size() && !is_ascii_space(rest[len])) ++len;
+        if (len > 0 && rest.substr(0, len) == name) return true;
+        rest.remove_prefix(len);
+    }
+    return false;
+}
+
+std::string_view Node::text() const {
+    if (is_text() || is_comment()) return view(node_->content);
+    return {};
+}
+
+Node Node::parent() const { return Node(node_->parent); }
+
+Node Node::first_child() const {
+    // Attribute values and entity declarations hang below some node kinds too; only
+    // elements and the document have children of the tree.
+    return is_element() || is_document() ? Node(node_->children) : Node();
+}
+
+Node Node::next_sibling() const { return Node(node_->next); }
+
+std::size_t Node::child_count() const {
+    std::size_t count = 0;
+    for (Node c = first_child(); c; c = c.next_sibling()) ++count;
+    return count;
+}
+
+Node Node::child(std::size_t index) const {
+    Node c = first_child();
+    while (c && index-- > 0) c = c.next_sibling();
+    return c;
+}
+
+Selector Selector::parse(std::string_view text) {
+    Selector s;
+    if (text.starts_with('#')) {
+        s.id = std::string(text.substr(1));
+        return s;
+    }
+    const auto dot = text.find('.');
+    s.tag_name = ascii_lower(text.substr(0, dot));
+    if (dot != std::string_view::npos) s.class_name = std::string(text.substr(dot + 1));
+    return s;
+}
+
+bool Selector::matches(Node node) const {
+    if (!node.is_element()) return false;
+    if (!tag_name.empty() && !node.has_tag(tag_name)) return false;
+    if (!class_name.empty() && !node.has_class(class_name)) return false;
+    if (!id.empty()) {
+        const auto value = node.attribute("id");
+        if (!value || *value != id) return false;
+    }
+    return true;
+}
+
+std::vector<Node> select_all(Node root, const Selector& selector) {
+    std::vector<Node> found;
+    walk(root, [&](Node n) {
+        if (n != root && selector.matches(n)) found.push_back(n);
+        return n.is_element() || n.is_document();
+    });
+    return found;
+}
+
+Node select_first(Node root, const Selector& selector) {
+    Node found;
+    walk(root, [&](Node n) {
+        if (found) return false;
+        if (n != root && selector.matches(n)) {
+            found = n;
+            return false;
+        }
+        return n.is_element() || n.is_document();
+    });
+    return found;
+}
+
+std::u32string text_of(Node root, std::u32string_view separator, std::size_t* visited) {
+    std::u32string out;
+    bool first = true;
+    walk(root, [&](Node n) {
+        if (visited) ++*visited;
+        if (n.is_text()) {
+            const std::u32string decoded = utf8_to_u32(n.text());
+            const std::u32string_view piece = trim(decoded);
+            if (!piece.empty()) {
+                if (!first) out.append(separator);
+                out.append(piece);
+                first = false;
+            }
+            return false;
+        }
+        return n.is_element() || n.is_document();
+    });
+    return out;
+}
+
+Document::Document(Document&& other) noexcept : doc_(std::exchange(other.doc_, nullptr)) {}
+
+Document& Document::operator=(Document&& other) noexcept {
+    if (this != &other) {
+        if (doc_) xmlFreeDoc(doc_);
+        doc_ = std::exchange(other.doc_, nullptr);
+    }
+    return *this;
+}
+
+// The tree is at most MAX_DEPTH deep, and the parser's release of it is iterative.
+Document::~Document() {
+    if (doc_) xmlFreeDoc(doc_);
+}
+
+Node Document::root() const { return Node(reinterpret_cast<const xmlNode*>(doc_)); }
+
+}  // namespace lirvanto::html

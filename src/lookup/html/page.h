@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "lookup/html/html.h"
+
+namespace lirvanto {
+
+// What follows a page request: the body decoded by the charset the response declares
+// (or the page's own), then parsed into a document tree.
+html::Document parse_page(std::string_view body, std::string_view content_type);
+
+}  // namespace lirvanto

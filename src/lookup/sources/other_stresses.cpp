@@ -1,0 +1,188 @@
+#include "lookup/sources/other_stresses.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "lookup/sources/marked_token.h"
+#include "lookup/text/text.h"
+
+namespace lirvanto {
+
+using html::Node;
+
+namespace {
+
+// Whether the clean-up could leave at most `length` characters of `chars`: it removes only
+// the trailing run and white space, so every other character before that run stays. Read
+// from the start, this ends as soon as too many stand there: most containers hold far more
+// than a headword.
+bool could_clean_to(std::u32string_view chars, std::size_t length) {
+    std::size_t kept_end = chars.size();
+    while (kept_end > 0 && is_trailing_junk(chars[kept_end - 1])) --kept_end;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < kept_end; ++i) {
+        if (!is_white_space(chars[i]) && ++kept > length) return false;
+    }
+    return true;
+}
+
+constexpr std::string_view ACUTE_UTF8 = "\xCC\x81";
+
+// Whether `c` can stand in a marked token (a token character, U+FFFD, or an apostrophe
+// written as ’). A character that cannot ends every token, so tokens read between two such
+// characters are the tokens the whole text gives there.
+bool may_be_in_token(char32_t c) {
+    return is_token_char(c) || c == REPLACEMENT_CHARACTER || c == U'\u2019';
+}
+
+// The code point of well-formed UTF-8 that starts at `at`, and its length (never past the
+// end, whatever the bytes).
+char32_t code_point_at(std::string_view utf8, std::size_t at, std::size_t& length) {
+    const auto b0 = static_cast<unsigned char>(utf8[at]);
+    length = std::min<std::size_t>(b0 < 0x80   ? 1
+                                   : b0 < 0xE0 ? 2
+                                   : b0 < 0xF0 ? 3
+                                               : 4,
+                                   utf8.size() - at);
+    if (length == 1) return b0;
+    char32_t c = b0 & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (utf8[at + i] & 0x3F);
+    return c;
+}
+
+// Where the stretch around the character at `at` begins: after the nearest character
+// before it that no token holds, or at the start.
+std::size_t token_stretch_begin(std::string_view utf8, std::size_t at) {
+    while (at > 0) {
+        std::size_t start = at - 1;
+        while (start > 0 && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) --start;
+        std::size_t length = 0;
+        if (!may_be_in_token(code_point_at(utf8, start, length))) return at;
+        at = start;
+    }
+    return 0;
+}
+
+// Where it ends: at the nearest character from `at` on that no token holds, or the end.
+std::size_t token_stretch_end(std::string_view utf8, std::size_t at) {
+    while (at < utf8.size()) {
+        std::size_t length = 0;
+        if (!may_be_in_token(code_point_at(utf8, at, length))) return at;
+        at += length;
+    }
+    return utf8.size();
+}
+
+// Whether a stretch could hold a token of `letters` letters besides its marks. Without a
+// ’ (U+2019) it is one token, whose letters are its code points less its marks.
+bool could_be_form_of(std::string_view stretch, std::size_t letters) {
+    if (stretch.find("\xE2\x80\x99") != std::string_view::npos) return true;
+    std::size_t code_points = 0, marks = 0;
+    for (std::size_t i = 0; i < stretch.size(); ++i) {
+        const auto b = static_cast<unsigned char>(stretch[i]);
+        if ((b & 0xC0) == 0x80) continue;
+        ++code_points;
+        if (b == 0xCC && i + 1 < stretch.size() && stretch[i + 1] == '\x81') ++marks;
+    }
+    return code_points - marks == letters;
+}
+
+}  // namespace
+
+void OtherStresses::offer(std::u32string_view plain, std::optional<int> accent_index) {
+    if (full() || !accent_index || plain != result_.plain) return;
+    // Compared as written: where plain itself holds a mark, two indices can give one form.
+    std::u32string form = _insert_combining_acute(plain, accent_index);
+    if (form == result_.accented || std::find(forms_.begin(), forms_.end(), form) != forms_.end())
+        return;
+    forms_.push_back(std::move(form));
+}
+
+std::vector<std::u32string> primary_other_stresses(
+    const std::vector<headword::StressElement>& stresses, const headword::Reading& first,
+    const LookupResult& result, std::size_t node_budget) {
+    OtherStresses kept(result);
+    std::unordered_map<Node, std::size_t, html::NodeHash> index_of_stress;
+    for (std::size_t i = 0; i < stresses.size(); ++i) index_of_stress.emplace(stresses[i].node, i);
+
+    // Where each stress element's text starts in its own container's reading; absent when
+    // the reading did not meet it (it is empty, or inside another stress element).
+    std::vector<std::optional<std::size_t>> position(stresses.size());
+    // Each container read so far, with its clean-up when its letters are the result's.
+    std::unordered_map<Node, std::optional<headword::Cleaned>, html::NodeHash> containers;
+    const auto take_reading = [&](Node container, const headword::Reading& reading) {
+        for (const auto& [node, at] : reading.stresses) {
+            const std::size_t i = index_of_stress.at(node);
+            if (stresses[i].container == container) position[i] = at;
+        }
+        std::optional<headword::Cleaned> cleaned;
+        // The clean-up only removes characters.
+        if (!reading.cut && reading.chars.size() >= result.plain.size() &&
+            could_clean_to(reading.chars, result.plain.size())) {
+            cleaned.emplace(reading.chars);
+            if (cleaned->plain() != result.plain) cleaned.reset();
+        }
+        return containers.emplace(container, std::move(cleaned)).first;
+    };
+
+    take_reading(stresses.front().container, first);
+    std::size_t visited = 0;
+    for (std::size_t i = 0; i < stresses.size() && !kept.full(); ++i) {
+        const Node container = stresses[i].container;
+        auto found = containers.find(container);
+        if (found == containers.end()) {
+            if (!container || visited >= node_budget) continue;
+            const headword::Reading reading = headword::read(container, result.plain.size());
+            visited += reading.nodes_visited;
+            found = take_reading(container, reading);
+        }
+        if (position[i] && found->second)
+            kept.offer(result.plain, found->second->index_of(*position[i]));
+    }
+    return kept.take();
+}
+
+std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
+                                                    const LookupResult& result) {
+    OtherStresses kept(result);
+    const auto offer = [&](std::u32string_view token) {
+        // Most marked words of a page are other words: their letters do not even count
+        // the same.
+        const auto marks = std::count(token.begin(), token.end(), COMBINING_ACUTE);
+        if (token.size() - static_cast<std::size_t>(marks) != result.plain.size()) return;
+        const TokenReading reading = read_marked_token(token);
+        // The result's own stress is no form of its own; OtherStresses passes it over.
+        kept.offer(reading.plain, reading.accent_index);
+        for (const int index : reading.further_indices) kept.offer(reading.plain, index);
+    };
+    html::walk(page.root(), [&](Node n) {
+        if (kept.full()) return false;
+        if (!n.is_text()) return n.is_element() || n.is_document();
+        // U+0301 in UTF-8; only a node that holds one can hold a marked token.
+        const std::string_view text = n.text();
+        std::size_t mark = text.find(ACUTE_UTF8);
+        if (mark == std::string_view::npos) return false;
+        const auto offer_all = [&](std::string_view span) {
+            const std::u32string decoded = utf8_to_u32(span);
+            std::size_t from = 0;
+            for (std::u32string_view token = next_marked_token(decoded, from);
+                 !token.empty() && !kept.full(); token = next_marked_token(decoded, from))
+                offer(token);
+        };
+        // Texts can be long and hold few marks: only the stretch around each mark is
+        // decoded, from the character before it that no token holds to the one after it.
+        // The tree's texts are well-formed UTF-8, so the stretch decodes as it would within
+        // the whole text.
+        while (mark != std::string_view::npos && !kept.full()) {
+            const std::size_t begin = token_stretch_begin(text, mark);
+            const std::size_t end = token_stretch_end(text, mark);
+            const std::string_view stretch = text.substr(begin, end - begin);
+            if (could_be_form_of(stretch, result.plain.size())) offer_all(stretch);
+            mark = text.find(ACUTE_UTF8, end);
+        }
+        return false;
+    });
+    return kept.take();
+}
+
+}  // namespace lirvanto

@@ -1,0 +1,122 @@
+#include "lookup/sources/primary_source.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "lookup/text/ascii.h"
+#include "lookup/sources/headword.h"
+#include "lookup/sources/other_stresses.h"
+#include "lookup/sources/site_settings.h"
+#include "lookup/text/text.h"
+#include "lookup/text/url.h"
+
+namespace lirvanto {
+
+namespace {
+
+using html::Node;
+
+std::string resolve_src(std::string_view src) {
+    while (src.starts_with('/')) src.remove_prefix(1);
+    return url::resolve(PRIMARY_SITE_ROOT, src);
+}
+
+std::optional<std::string> usable_src(Node audio) {
+    if (!audio) return std::nullopt;
+    const auto src = audio.attribute("src");
+    if (!src) return std::nullopt;
+    // A browser trims an address attribute of ASCII white space before it resolves it, so
+    // " //host/x" is the same address as "//host/x".
+    const std::string_view trimmed = trim_ascii_space(*src);
+    if (trimmed.empty()) return std::nullopt;
+    return resolve_src(trimmed);
+}
+
+struct PageLandmarks {
+    // Every element of class "nagolos", in document order, with its headword's container.
+    std::vector<headword::StressElement> stresses;
+    Node first_audio;                             // first <audio> of the page
+    std::vector<std::pair<Node, Node>> headings;  // each h4.text-uppercase, its first <audio>
+    std::size_t nodes = 0;
+};
+
+// One pass over the page. An <audio> is the first one of every heading still open
+// without one, so each heading is settled once and the pass stays linear however the
+// headings nest; likewise each stress element's container is the innermost one open.
+PageLandmarks find_landmarks(const html::Document& page) {
+    static const html::Selector heading = html::Selector::parse("h4.text-uppercase");
+    PageLandmarks found;
+    std::vector<std::size_t> open_without_audio;
+    std::vector<Node> open_containers;
+    html::walk(
+        page.root(),
+        [&](Node n) {
+            ++found.nodes;
+            if (!n.is_element()) return n.is_document();
+            if (n.has_class(headword::STRESS_CLASS)) {
+                found.stresses.push_back(
+                    {n, open_containers.empty() ? n.parent() : open_containers.back()});
+            }
+            if (headword::is_container(n)) open_containers.push_back(n);
+            if (n.has_tag("audio")) {
+                if (!found.first_audio) found.first_audio = n;
+                for (std::size_t i : open_without_audio) found.headings[i].second = n;
+                open_without_audio.clear();
+            }
+            if (heading.matches(n)) {
+                open_without_audio.push_back(found.headings.size());
+                found.headings.emplace_back(n, Node());
+            }
+            return true;
+        },
+        [&](Node n) {
+            if (!open_containers.empty() && open_containers.back() == n) open_containers.pop_back();
+            if (!open_without_audio.empty() &&
+                found.headings[open_without_audio.back()].first == n) {
+                open_without_audio.pop_back();
+            }
+        });
+    return found;
+}
+
+std::optional<std::string> recording_address(const PageLandmarks& page) {
+    for (const auto& [h4, audio] : page.headings) {
+        if (auto address = usable_src(audio)) return address;
+    }
+    return usable_src(page.first_audio);
+}
+
+}  // namespace
+
+std::string primary_address(std::u32string_view word) {
+    return std::string(PRIMARY_SITE_ROOT) + "index.php?swrd=" + url::form_encode(u32_to_utf8(word));
+}
+
+std::optional<LookupResult> extract_primary(const html::Document& page) {
+    const PageLandmarks landmarks = find_landmarks(page);
+    if (landmarks.stresses.empty()) return std::nullopt;
+    const Node container = landmarks.stresses.front().container;
+    if (!container) return std::nullopt;
+    const headword::Reading reading = headword::read(container);
+    // The first stress element with a letter, which may be a later one of the container.
+    if (reading.stresses.empty()) return std::nullopt;
+    const headword::Cleaned cleaned(reading.chars);
+    // A headword with a letter the page's bytes did not give is no result: the fallback is
+    // asked instead.
+    if (cleaned.plain().empty() ||
+        cleaned.plain().find(REPLACEMENT_CHARACTER) != std::u32string::npos)
+        return std::nullopt;
+
+    LookupResult result;
+    result.plain = cleaned.plain();
+    result.accent_index = cleaned.index_of(reading.stresses.front().second);
+    result.accented = _insert_combining_acute(result.plain, result.accent_index);
+    result.audio_url = recording_address(landmarks);
+    // Containers nest, so reading each one whole could cost the page's size for each
+    // level; twice the page bounds what the further readings may visit together.
+    result.other_accented =
+        primary_other_stresses(landmarks.stresses, reading, result, 2 * landmarks.nodes);
+    return result;
+}
+
+}  // namespace lirvanto

@@ -1,0 +1,318 @@
+#include "lookup/text/text.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace lirvanto {
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is
+// ill-formed; `ill_length` then receives the length of its maximal ill-formed subpart.
+std::size_t decode_one(std::string_view s, char32_t& out, std::size_t& ill_length) {
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    if (b0 < 0x80) {
+        out = b0;
+        return 1;
+    }
+    std::size_t need;
+    char32_t cp;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        cp = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        cp = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        ill_length = 1;
+        return 0;
+    }
+    std::size_t i = 1;
+    for (; i <= need; ++i) {
+        if (i >= s.size()) break;
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < lo || b > hi) break;
+        lo = 0x80;
+        hi = 0xBF;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (i <= need) {
+        ill_length = i;
+        return 0;
+    }
+    out = cp;
+    return need + 1;
+}
+
+}  // namespace
+
+void append_utf8(std::string& out, char32_t c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = REPLACEMENT_CHARACTER;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::u32string utf8_to_u32(std::string_view bytes) {
+    std::u32string out;
+    append_utf8_as_u32(out, bytes);
+    return out;
+}
+
+void append_utf8_as_u32(std::u32string& out, std::string_view bytes) {
+    // Sized for the worst case (one code point a byte), then cut back: no reallocation and
+    // no bounds checks in the loop.
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    char32_t* put = out.data() + start;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        // The fast paths of what pages are made of: ASCII and two-byte sequences (Cyrillic).
+        if (*p < 0x80) {
+            *put++ = *p++;
+            continue;
+        }
+        if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *put++ = (static_cast<char32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+            p += 2;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t ill = 0;
+        const std::size_t n = decode_one(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)),
+            cp, ill);
+        *put++ = n == 0 ? REPLACEMENT_CHARACTER : cp;
+        p += n == 0 ? ill : n;
+    }
+    out.resize(static_cast<std::size_t>(put - out.data()));
+}
+
+std::string u32_to_utf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char32_t c : text) append_utf8(out, c);
+    return out;
+}
+
+namespace {
+
+// Whether eight bytes read little-endian are four well-formed two-byte sequences: each lead
+// byte 110xxxxx but not C0 or C1 (overlong), each continuation 10xxxxxx.
+bool is_four_two_byte_sequences(std::uint64_t word) {
+    if ((word & 0xC0E0C0E0C0E0C0E0ull) != 0x80C080C080C080C0ull) return false;
+    // Bits 1-4 of each lead byte, not all zero: adding 0x7E carries into bit 7 of the byte.
+    constexpr std::uint64_t LEAD_BITS = 0x001E001E001E001Eull;
+    constexpr std::uint64_t CARRY = 0x0080008000800080ull;
+    return (((word & LEAD_BITS) + 0x007E007E007E007Eull) & CARRY) == CARRY;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        // Fast paths for what pages are made of: runs of ASCII, taken eight bytes at a
+        // time, and two-byte sequences (Cyrillic).
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+            if (std::endian::native == std::endian::little && is_four_two_byte_sequences(word)) {
+                p += 8;
+                continue;
+            }
+        }
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+            continue;
+        }
+        char32_t cp;
+        std::size_t ill = 0;
+        const std::size_t n = decode_one(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)),
+            cp, ill);
+        if (n == 0) return false;
+        p += n;
+    }
+    return true;
+}
+
+std::string repair_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        char32_t cp;
+        std::size_t ill = 0;
+        const std::size_t n = decode_one(bytes, cp, ill);
+        if (n == 0) {
+            append_utf8(out, REPLACEMENT_CHARACTER);
+            bytes.remove_prefix(ill);
+        } else {
+            out.append(bytes.substr(0, n));
+            bytes.remove_prefix(n);
+        }
+    }
+    return out;
+}
+
+bool is_white_space(char32_t c) {
+    if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+bool is_word_char(char32_t c) {
+    if (c < 0x80) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+               c == '_';
+    }
+    const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
+    return (mask & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
+bool is_nonspacing_mark(char32_t c) {
+    if (c < 0x300 || c > 0x10FFFF) return false;
+    return u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK;
+}
+
+bool is_stress_mark(char32_t c) { return c == COMBINING_ACUTE || c == COMBINING_GRAVE; }
+
+bool is_capital(char32_t c) {
+    return (c >= 0x0410 && c <= 0x042F) || c == 0x0404 || c == 0x0406 || c == 0x0407 || c == 0x0490;
+}
+
+bool is_token_char(char32_t c) {
+    return (c >= 0x0410 && c <= 0x044F) || c == 0x0404 || c == 0x0454 || c == 0x0406 ||
+           c == 0x0456 || c == 0x0407 || c == 0x0457 || c == 0x0490 || c == 0x0491 || c == 0x02BC ||
+           c == U'\'' || c == U'-' || c == COMBINING_ACUTE;
+}
+
+std::u32string_view trim(std::u32string_view text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && is_white_space(text[begin])) ++begin;
+    while (end > begin && is_white_space(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::u32string remove_stress_marks(std::u32string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (const char32_t c : text)
+        if (!is_stress_mark(c)) out.push_back(c);
+    return out;
+}
+
+std::u32string plain_word_form(std::u32string_view text) {
+    std::u32string out = remove_stress_marks(text);
+    for (char32_t& c : out)
+        if (c == U'\u2019' || c == U'\u02BC') c = U'\'';
+    return out;
+}
+
+std::u32string _insert_combining_acute(std::u32string_view s, std::optional<int> idx) {
+    if (!idx || *idx < 0 || static_cast<std::size_t>(*idx) >= s.size()) return std::u32string(s);
+    const auto at = static_cast<std::size_t>(*idx) + 1;
+    std::u32string out;
+    out.reserve(s.size() + 1);
+    out.append(s.substr(0, at));
+    out.push_back(COMBINING_ACUTE);
+    out.append(s.substr(at));
+    return out;
+}
+
+bool is_trailing_junk(char32_t c) {
+    return is_white_space(c) || c == U',' || c == U'.' || c == U';' || c == U':' ||
+           c == U'\u00B7' || (c >= U'0' && c <= U'9');
+}
+
+std::u32string _clean_headword_text(std::u32string_view s) {
+    std::size_t end = s.size();
+    while (end > 0 && is_trailing_junk(s[end - 1])) --end;
+    return std::u32string(s.substr(0, end));
+}
+
+std::u32string _to_lower_keep_uk(std::u32string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (char32_t c : s) {
+        if (c > 0x10FFFF) {
+            out.push_back(c);
+            continue;
+        }
+        out.push_back(static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+    }
+    return out;
+}
+
+std::u32string collapse_spaced_capitals(
+    std::u32string_view s, std::vector<std::pair<std::size_t, std::size_t>>& removed_runs) {
+    removed_runs.clear();
+    std::u32string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const char32_t c = s[i];
+        if (is_capital(c) && (i == 0 || !is_word_char(s[i - 1]))) {
+            std::size_t j = i + 1;
+            while (j < n && is_white_space(s[j])) ++j;
+            if (j > i + 1 && j < n && is_capital(s[j])) {
+                out.push_back(c);
+                removed_runs.emplace_back(i + 1, j);
+                i = j;
+                continue;
+            }
+        }
+        out.push_back(c);
+        ++i;
+    }
+    return out;
+}
+
+std::u32string collapse_spaced_capitals(std::u32string_view s, std::size_t position,
+                                        std::size_t* removed_before) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::u32string out = collapse_spaced_capitals(s, runs);
+    if (removed_before) {
+        // The part of each run in front of `position`.
+        *removed_before = 0;
+        for (const auto& [begin, end] : runs)
+            if (begin < position) *removed_before += std::min(end, position) - begin;
+    }
+    return out;
+}
+
+}  // namespace lirvanto

@@ -1,0 +1,188 @@
+#include "records/history_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+
+#include "records/results_log.h"
+#include "lookup/text/text.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace lirvanto {
+
+namespace {
+
+// 500 ordinary rows take some 30 KiB; this leaves room for 500 rows of 2 KiB of pasted
+// text without ever reading or splitting a huge file whole.
+constexpr std::size_t MAX_TAIL_BYTES = 1u << 20;
+
+struct Row {
+    std::vector<std::string> fields;
+    bool well_formed = true;
+};
+
+// The dialect format_csv_row() writes; a bare LF also ends a row, for a log saved by an
+// editor.
+std::vector<Row> split_rows(std::string_view bytes) {
+    std::vector<Row> rows;
+    Row row;
+    std::string field;
+    bool quoted = false;       // inside a quoted field
+    bool was_quoted = false;   // the current field was quoted and has been closed
+    bool row_started = false;  // anything of the current row seen
+    const auto end_field = [&] {
+        row.fields.push_back(std::move(field));
+        field.clear();
+        was_quoted = false;
+    };
+    const auto end_row = [&] {
+        end_field();
+        rows.push_back(std::move(row));
+        row = Row{};
+        row_started = false;
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < bytes.size() && bytes[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                quoted = false;
+                was_quoted = true;
+            }
+            continue;
+        }
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        if (c == '\n') {
+            end_row();
+            continue;
+        }
+        row_started = true;
+        if (c == ',') {
+            end_field();
+        } else if (c == '"' && field.empty() && !was_quoted) {
+            quoted = true;
+        } else {
+            // A quote inside an unquoted field, text after a closing quote, or a bare CR.
+            if (was_quoted || c == '"' || c == '\r') row.well_formed = false;
+            field += c;
+        }
+    }
+    if (quoted) {
+        row.well_formed = false;
+        row_started = true;
+    }
+    if (row_started || !field.empty()) end_row();
+    return rows;
+}
+
+std::optional<std::optional<int>> parse_index(const std::string& text) {
+    if (text.empty()) return std::optional<int>();
+    int value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto [ptr, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || ptr != last) return std::nullopt;
+    return std::optional<int>(value);
+}
+
+std::optional<LoggedLookup> to_lookup(const Row& row) {
+    if (!row.well_formed || row.fields.size() != 3) return std::nullopt;
+    const std::string& input = row.fields[0];
+    const std::string& accented = row.fields[1];
+    if (input.empty() || accented.empty() || !is_valid_utf8(input) || !is_valid_utf8(accented))
+        return std::nullopt;
+    const auto index = parse_index(row.fields[2]);
+    if (!index) return std::nullopt;
+    return LoggedLookup{input, accented, *index};
+}
+
+#ifndef _WIN32
+// The log's last bytes, at most MAX_TAIL_BYTES; `cut` says whether the file is longer.
+std::optional<std::string> read_tail(const std::filesystem::path& log, bool& cut) {
+    const int fd = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        const std::size_t wanted = std::min(size, MAX_TAIL_BYTES);
+        cut = size > wanted;
+        std::string buffer(wanted, '\0');
+        std::size_t got = 0;
+        auto offset = static_cast<off_t>(size - wanted);
+        while (got < wanted) {
+            const ssize_t n = ::pread(fd, buffer.data() + got, wanted - got, offset);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+            offset += n;
+        }
+        buffer.resize(got);
+        bytes = std::move(buffer);
+    }
+    ::close(fd);
+    return bytes;
+}
+#else
+std::optional<std::string> read_tail(const std::filesystem::path& log, bool& cut) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(log, error)) return std::nullopt;
+    const int fd = ::_wopen(log.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) return std::nullopt;
+    const long long size = ::_lseeki64(fd, 0, SEEK_END);
+    std::optional<std::string> bytes;
+    if (size >= 0) {
+        const auto wanted = std::min<std::size_t>(static_cast<std::size_t>(size), MAX_TAIL_BYTES);
+        cut = static_cast<std::size_t>(size) > wanted;
+        ::_lseeki64(fd, size - static_cast<long long>(wanted), SEEK_SET);
+        std::string buffer(wanted, '\0');
+        const int n = ::_read(fd, buffer.data(), static_cast<unsigned>(wanted));
+        buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        bytes = std::move(buffer);
+    }
+    ::_close(fd);
+    return bytes;
+}
+#endif
+
+}  // namespace
+
+std::vector<LoggedLookup> parse_results_log(std::string_view bytes, std::size_t max_rows,
+                                            bool starts_mid_row) {
+    if (starts_mid_row) {
+        const std::size_t end = bytes.find('\n');
+        bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+    } else if (bytes.starts_with(RESULTS_LOG_BYTE_ORDER_MARK)) {
+        bytes.remove_prefix(RESULTS_LOG_BYTE_ORDER_MARK.size());
+    }
+    std::vector<Row> rows = split_rows(bytes);
+    std::vector<LoggedLookup> found;
+    for (auto it = rows.rbegin(); it != rows.rend() && found.size() < max_rows; ++it) {
+        const bool header =
+            !starts_mid_row && it == std::prev(rows.rend()) && it->fields == results_log_header();
+        if (header) continue;
+        if (auto lookup = to_lookup(*it)) found.push_back(std::move(*lookup));
+    }
+    return found;
+}
+
+std::vector<LoggedLookup> read_results_log(const std::filesystem::path& log, std::size_t max_rows) {
+    bool cut = false;
+    const std::optional<std::string> bytes = read_tail(log, cut);
+    if (!bytes) return {};
+    return parse_results_log(*bytes, max_rows, cut);
+}
+
+}  // namespace lirvanto
