@@ -8,9 +8,9 @@
 #include <iostream>
 #include <string>
 
-#include "lookup/sources/fallback_source.h"
 #include "lookup/html/html.h"
 #include "lookup/html/page.h"
+#include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
 #include "page_generator.h"
 

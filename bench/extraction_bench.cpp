@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "lookup/html/charset.h"
-#include "lookup/sources/fallback_source.h"
 #include "lookup/html/page.h"
+#include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
 #include "page_generator.h"
 

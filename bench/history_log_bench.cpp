@@ -3,20 +3,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
-
 #include <fstream>
 #include <string>
 
 #include "records/history_log.h"
 #include "records/results_log.h"
+#include "support/temp_dir.h"
 
 namespace lirvanto::bench {
 namespace {
 
 void BM_ReadResultsLog(benchmark::State& state) {
-    QTemporaryDir dir;
-    const std::string log = dir.filePath("results.csv").toStdString();
+    const test::TempDir dir;
+    const std::string log = (dir.path() / "results.csv").string();
     {
         std::ofstream out(log, std::ios::binary);
         out << "\xEF\xBB\xBFInput,Accented(U+0301),AccentIndex\r\n";

@@ -15,8 +15,8 @@
 
 #include "child_process.h"
 #include "lookup/fetch.h"
-#include "lookup/sources/fallback_source.h"
 #include "lookup/net/http.h"
+#include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
 #include "support/https_server.h"
 #include "support/scripted_tls_server.h"

@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "lookup/fetch.h"
-#include "lookup/sources/fallback_source.h"
 #include "lookup/net/http.h"
+#include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
 #include "lookup/sources/site_settings.h"
 #include "loopback_sites.h"

@@ -1,6 +1,6 @@
 // The fallback source's reading of a page, from raw bytes, as after a request.
-#include "lookup/sources/fallback_source.h"
 #include "lookup/html/page.h"
+#include "lookup/sources/fallback_source.h"
 #include "page_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,12 +2,12 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/startup/early_start.h"
-#include "app/window/fonts.h"
-#include "app/lirvanto_app.h"
 #include "app/commands/lookup_runner.h"
+#include "app/lirvanto_app.h"
+#include "app/startup/early_start.h"
 #include "app/startup/qt_platform.h"
 #include "app/startup/qt_translations.h"
+#include "app/window/fonts.h"
 #include "audio/shutdown.h"
 
 int main(int argc, char** argv) {

@@ -7,8 +7,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "app/window/button_colours.h"
 #include "app/lirvanto_app.h"
+#include "app/window/button_colours.h"
 #include "app/window/qt_text.h"
 #include "app/window_texts.h"
 #include "lookup/text/word_form.h"

@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/commands/handler_guard.h"
+#include "app/commands/lookup_runner.h"
+#include "app/lirvanto_app.h"
 #include "app/window/busy_cursor.h"
 #include "app/window/button_colours.h"
 #include "app/window/button_size.h"
 #include "app/window/fonts.h"
-#include "app/commands/handler_guard.h"
-#include "app/lirvanto_app.h"
-#include "app/commands/lookup_runner.h"
 #include "app/window/status_line.h"
 #include "app/window_texts.h"
 #include "audio/error_sink.h"

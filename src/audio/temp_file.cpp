@@ -80,11 +80,11 @@ void discard(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path write_temp_audio(std::string_view body) {
-    std::error_code error;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path(error);
-    if (error) {
+    std::error_code dir_error;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(dir_error);
+    if (dir_error) {
         throw Failure(Failure::Kind::temp_file,
-                      "no usable temporary directory: " + error.message());
+                      "no usable temporary directory: " + dir_error.message());
     }
     std::filesystem::path path;
     const int fd = create_unique(dir, path);

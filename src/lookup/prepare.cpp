@@ -2,11 +2,11 @@
 
 #include <mutex>
 
-#include "lookup/sources/fallback_source.h"
-#include "lookup/net/http.h"
 #include "lookup/html/page.h"
-#include "lookup/sources/primary_source.h"
+#include "lookup/net/http.h"
 #include "lookup/net/tls_warmup.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/sources/primary_source.h"
 
 namespace lirvanto {
 

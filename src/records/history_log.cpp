@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <charconv>
 
-#include "records/results_log.h"
 #include "lookup/text/text.h"
+#include "records/results_log.h"
 
 #ifdef _WIN32
 #include <io.h>

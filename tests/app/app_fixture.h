@@ -30,8 +30,8 @@
 #include <string>
 #include <thread>
 
-#include "app/lirvanto_app.h"
 #include "app/commands/log_writer.h"
+#include "app/lirvanto_app.h"
 #include "support/https_server.h"
 
 // QtGui's entry points for synthetic key input, the ones QtTest's key clicks use: the

@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         FirstWordCase{"NulIsOrdinary", u"\0слово"s, u"слово"},
         FirstWordCase{"NulInFallbackPart", u"ab\0cd ef"s, u"ab\0cd"s},
         FirstWordCase{"ControlJunk", u"\x01\x02\x7F\uFFFE\uFFFF слово"s, u"слово"}),
-    [](const ::testing::TestParamInfo<FirstWordCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FirstWordCase>& param_info) {
+        return param_info.param.name;
+    });
 
 // A huge clipboard text must cost only its first line: with the line break near the
 // start, the answer comes from the first line and the rest is never read (ASan would

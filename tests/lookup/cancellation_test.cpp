@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "lookup/fetch.h"
-#include "lookup/sources/fallback_source.h"
 #include "lookup/net/http.h"
+#include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
 #include "support/scripted_tls_server.h"
 

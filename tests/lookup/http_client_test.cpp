@@ -15,10 +15,10 @@
 #include <string_view>
 
 #include "lookup/fetch.h"
+#include "lookup/lookup_test_util.h"
 #include "lookup/net/http.h"
 #include "lookup/sources/primary_source.h"
 #include "lookup/sources/site_settings.h"
-#include "lookup/lookup_test_util.h"
 #include "support/https_server.h"
 #include "support/scripted_tls_server.h"
 #include "support/test_certificates.h"

@@ -9,9 +9,9 @@
 
 #include "lookup/fetch.h"
 #include "lookup/net/http.h"
+#include "lookup/net/tls_warmup.h"
 #include "lookup/prepare.h"
 #include "lookup/sources/primary_source.h"
-#include "lookup/net/tls_warmup.h"
 #include "support/https_server.h"
 #include "support/test_certificates.h"
 

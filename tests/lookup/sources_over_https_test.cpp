@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "lookup/fetch.h"
-#include "lookup/sources/fallback_source.h"
-#include "lookup/net/http.h"
-#include "lookup/sources/primary_source.h"
 #include "lookup/lookup_test_util.h"
+#include "lookup/net/http.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/sources/primary_source.h"
 #include "support/https_server.h"
 
 namespace {

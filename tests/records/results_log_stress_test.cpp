@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -56,8 +55,7 @@ TEST(ResultsLogStress, TwoProgramsAppendingAtOnceLeaveEveryRowWhole) {
         const bool existing_empty = round % 2 == 1;
         test::TempDir dir;
         ASSERT_TRUE(dir.valid());
-        const std::filesystem::path log =
-            dir.path() / results_log_name();
+        const std::filesystem::path log = dir.path() / results_log_name();
         if (existing_empty) std::ofstream(log, std::ios::binary).flush();
         const std::string start = bom + (existing_empty ? "" : header);
 

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "lookup/html/charset.h"
-#include "lookup/sources/fallback_source.h"
 #include "lookup/html/page.h"
+#include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
 #include "result_json.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/window/button_colours.h"
 #include "app/commands/handler_guard.h"
 #include "app/lirvanto_app.h"
+#include "app/window/button_colours.h"
 #include "app/window/qt_text.h"
 #include "app/window_texts.h"
 #include "clipboard/first_word.h"

@@ -18,16 +18,16 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/window/fonts.h"
 #include "app/commands/handler_guard.h"
-#include "records/history_log.h"
-#include "app/lirvanto_app.h"
 #include "app/commands/log_writer.h"
+#include "app/lirvanto_app.h"
+#include "app/window/fonts.h"
 #include "app/window/qt_text.h"
-#include "records/results_log.h"
 #include "app/window_texts.h"
 #include "lookup/text/text.h"
 #include "lookup/text/word_form.h"
+#include "records/history_log.h"
+#include "records/results_log.h"
 
 using namespace lirvanto;
 
@@ -95,16 +95,16 @@ void LirvantoApp::_add_history(const QString& word, const LookupResult& result) 
 
 void LirvantoApp::_add_logged_history(std::vector<HistoryEntry> rows) {
     const QSignalBlocker quiet(history_list);
-    for (HistoryEntry& entry : rows) {
-        history_list->addItem(row_text(entry));
-        history.push_back(std::move(entry));
+    for (HistoryEntry& row : rows) {
+        history_list->addItem(row_text(row));
+        history.push_back(std::move(row));
     }
 }
 
 void LirvantoApp::_show_history_row(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= history.size()) return;
-    const HistoryEntry& entry = history[static_cast<std::size_t>(row)];
-    _show_result(entry.input, entry.result);
+    const HistoryEntry& shown = history[static_cast<std::size_t>(row)];
+    _show_result(shown.input, shown.result);
 }
 
 void LirvantoApp::_look_up_history_row(int row) {

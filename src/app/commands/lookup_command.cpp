@@ -6,18 +6,18 @@
 
 #include <stdexcept>
 
-#include "app/window/busy_cursor.h"
 #include "app/commands/handler_guard.h"
-#include "app/lirvanto_app.h"
 #include "app/commands/log_writer.h"
 #include "app/commands/lookup_runner.h"
+#include "app/lirvanto_app.h"
+#include "app/window/busy_cursor.h"
 #include "app/window/qt_text.h"
-#include "records/results_log.h"
 #include "app/window/status_line.h"
-#include "app/window_texts.h"
 #include "app/window/word_input.h"
+#include "app/window_texts.h"
 #include "lookup/sources/site_settings.h"
 #include "lookup/text/text.h"
+#include "records/results_log.h"
 
 using namespace lirvanto;
 

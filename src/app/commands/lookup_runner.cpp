@@ -18,9 +18,9 @@
 
 #include "app/commands/log_writer.h"
 #include "lookup/fetch.h"
-#include "lookup/sources/fallback_source.h"
 #include "lookup/net/http.h"
 #include "lookup/prepare.h"
+#include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
 
 namespace lirvanto {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
-#include "lookup/text/ascii.h"
 #include "lookup/html/charset_labels.h"
+#include "lookup/text/ascii.h"
 #include "lookup/text/text.h"
 
 namespace lirvanto {

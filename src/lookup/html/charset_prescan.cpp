@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "lookup/text/ascii.h"
 #include "lookup/html/charset.h"
+#include "lookup/text/ascii.h"
 
 namespace lirvanto {
 

@@ -48,9 +48,9 @@
 #include <utility>
 #include <vector>
 
-#include "lookup/text/ascii.h"
 #include "lookup/html/html.h"
 #include "lookup/html/page_text.h"
+#include "lookup/text/ascii.h"
 
 namespace lirvanto::html {
 

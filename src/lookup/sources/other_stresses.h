@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lookup/sources/headword.h"
 #include "lookup/html/html.h"
+#include "lookup/sources/headword.h"
 #include "lookup/sources/lookup_result.h"
 
 namespace lirvanto {

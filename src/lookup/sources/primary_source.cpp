@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "lookup/text/ascii.h"
 #include "lookup/sources/headword.h"
 #include "lookup/sources/other_stresses.h"
 #include "lookup/sources/site_settings.h"
+#include "lookup/text/ascii.h"
 #include "lookup/text/text.h"
 #include "lookup/text/url.h"
 

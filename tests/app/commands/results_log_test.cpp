@@ -16,8 +16,8 @@
 #include <system_error>
 #include <thread>
 
-#include "records/results_log.h"
 #include "app/app_fixture.h"
+#include "records/results_log.h"
 
 namespace lirvanto::test {
 namespace {

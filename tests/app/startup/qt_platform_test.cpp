@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlatformCase{"X11Session", nullptr, nullptr, ":0", std::nullopt},
         PlatformCase{"X11SessionWithEmptyWaylandDisplay", nullptr, "", ":0", std::nullopt},
         PlatformCase{"NoDisplayAtAll", nullptr, nullptr, nullptr, std::nullopt}),
-    [](const ::testing::TestParamInfo<PlatformCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PlatformCase>& param_info) { return param_info.param.name; });
 
 #if !defined(__APPLE__) && !defined(_WIN32)
 // Sets or unsets one environment variable for the life of the object.

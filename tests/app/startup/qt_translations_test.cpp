@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "app/startup/qt_translations.h"
 #include "app/app_fixture.h"
+#include "app/startup/qt_translations.h"
 
 namespace lirvanto::test {
 namespace {

@@ -71,8 +71,8 @@ TEST_F(DictionaryFormTest, ShownForAnotherFormHiddenForTheSameClearedByAFailure)
     app->_set_other_accented({});
 
     app->word_var.set("ніщо");
-    const auto dialog = run_answering_dialog([&] { lookup(); },
-                                             [&] { EXPECT_EQ(line->text(), ruky_line); });
+    const auto dialog =
+        run_answering_dialog([&] { lookup(); }, [&] { EXPECT_EQ(line->text(), ruky_line); });
     ASSERT_TRUE(dialog);
     EXPECT_EQ(line->text(), "");
     EXPECT_FALSE(line->isVisible());

@@ -7,9 +7,9 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include "app/app_fixture.h"
 #include "app/window/button_colours.h"
 #include "app/window/qt_text.h"
-#include "app/app_fixture.h"
 
 namespace lirvanto::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include "app/window/qt_text.h"
 #include "app/app_fixture.h"
+#include "app/window/qt_text.h"
 
 namespace lirvanto::test {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <map>
 
-#include "app/window/qt_text.h"
 #include "app/app_fixture.h"
+#include "app/window/qt_text.h"
 
 namespace lirvanto::test {
 namespace {

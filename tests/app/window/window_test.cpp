@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "app/app_fixture.h"
 #include "app/window/button_colours.h"
 #include "app/window/fonts.h"
-#include "app/app_fixture.h"
 
 namespace lirvanto::test {
 namespace {

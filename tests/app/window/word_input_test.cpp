@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"NeighboursKept", U"а \u00A0\u2029\u202F\u2065\u206A\u200D\u200Eб",
                  U"а \u00A0\u2029\u202F\u2065\u206A\u200D\u200Eб"},
         WordCase{"StressMarksAndApostrophesKept", U" п’я\u0301тьʼ ", U"п’я\u0301тьʼ"}),
-    [](const ::testing::TestParamInfo<WordCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<WordCase>& param_info) { return param_info.param.name; });
 
 TEST(SiteQueryForm, DropsStressMarksAndWritesEveryApostropheAsU0027) {
     const struct {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lookup/html/page.h"
-#include "lookup/text/text.h"
 #include "lookup/lookup_test_util.h"
+#include "lookup/text/text.h"
 
 namespace lirvanto::html {
 namespace {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "lookup/lookup_test_util.h"
 #include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
-#include "lookup/lookup_test_util.h"
 
 namespace lirvanto {
 namespace {

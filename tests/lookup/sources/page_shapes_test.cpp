@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "lookup/sources/fallback_source.h"
 #include "lookup/html/html.h"
-#include "lookup/sources/primary_source.h"
 #include "lookup/lookup_test_util.h"
+#include "lookup/sources/fallback_source.h"
+#include "lookup/sources/primary_source.h"
 
 namespace lirvanto {
 namespace {
