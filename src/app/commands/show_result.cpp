@@ -7,6 +7,7 @@
 #include "app/window/qt_text.h"
 #include "app/window/window_texts.h"
 #include "lookup/sources/site_settings.h"
+#include "lookup/text/word_form.h"
 
 namespace lirvanto {
 
@@ -21,11 +22,18 @@ void show_result(WindowWidgets& w, AppState& s, const QString& word, const Looku
     w.accented_var.set(to_qstring(result.accented));
     set_audio(w, s, result.audio_url);
     paint_other_accented(w.other_accented_label, result.other_accented);
-    paint_dictionary_form(w.dictionary_form_label, word, result.plain, result.accented);
+    // Another form than the word looked up: its stress may not be the word's.
+    const bool other_form = !is_same_word(result.plain, to_u32(word));
+    set_view_muted(w.txt, other_form);
+    if (other_form)
+        paint_dictionary_form(w.dictionary_form_label, word, result.accented);
+    else
+        clear_dictionary_form(w.dictionary_form_label);
 }
 
 void clear_result(WindowWidgets& w, AppState& s) {
     paint_stressed_word(w.txt, std::u32string(), std::nullopt);
+    set_view_muted(w.txt, false);
     w.accented_var.set(QString());
     set_audio(w, s, std::nullopt);
     paint_other_accented(w.other_accented_label, {});

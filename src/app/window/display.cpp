@@ -2,18 +2,20 @@
 // lines below the accented field.
 #include "app/window/display.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QVariant>
 
 #include "app/window/button_colours.h"
 #include "app/window/qt_text.h"
 #include "app/window/window_texts.h"
-#include "lookup/text/word_form.h"
 
 namespace lirvanto {
 
@@ -25,6 +27,43 @@ QTextCharFormat accent_format() {
     format.setForeground(QColor(255, 0, 0));
     return format;
 }
+
+// Pale amber, and a dark brown on it (12:1).
+const QColor BAND_BACKGROUND(0xFF, 0xF0, 0xC2);
+const QColor BAND_TEXT(0x3D, 0x2B, 0x00);
+
+// How much of the text colour the muted one keeps, in per cent; the rest is the base's.
+constexpr int MUTED_TEXT_SHARE = 55;
+constexpr const char* MUTED_PROPERTY = "lirvanto_muted";
+
+constexpr const char* FOLLOWS_PROPERTY = "lirvanto_muted_follows";
+
+// The muted colour, from the palette the view would have of its own.
+void apply_muted_colour(QTextEdit* view) {
+    if (!view->property(MUTED_PROPERTY).toBool()) {
+        // Back to the window's palette, following it if it changes.
+        view->setPalette(QPalette());
+        return;
+    }
+    QPalette palette;
+    const QColor colour = muted_text_colour(QApplication::palette(view));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Text, colour);
+    view->setPalette(palette);
+}
+
+// A palette applied later (a dark theme switched on) gets its own muted colour.
+class MutedColourFollower : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationPaletteChange)
+            apply_muted_colour(static_cast<QTextEdit*>(watched));
+        return false;
+    }
+};
 
 bool is_letter_of(std::u32string_view plain, std::optional<int> index) {
     return index && *index >= 0 && static_cast<std::size_t>(*index) < plain.size();
@@ -81,19 +120,44 @@ void paint_other_accented(QLabel* line, const std::vector<std::u32string>& forms
     line->setVisible(!forms.empty());
 }
 
-void paint_dictionary_form(QLabel* line, const QString& word, std::u32string_view plain,
-                           std::u32string_view accented) {
-    if (is_same_word(plain, to_u32(word))) {
-        clear_dictionary_form(line);
-        return;
-    }
-    line->setText(texts::dictionary_form(to_qstring(accented), word));
-    line->setVisible(true);
+void paint_dictionary_form(QLabel* band, const QString& word, std::u32string_view accented) {
+    band->setText(texts::dictionary_form(to_qstring(accented), word));
+    band->setVisible(true);
 }
 
-void clear_dictionary_form(QLabel* line) {
-    line->setText(QString());
-    line->setVisible(false);
+void clear_dictionary_form(QLabel* band) {
+    band->setText(QString());
+    band->setVisible(false);
 }
+
+void set_band_colours(QLabel* band) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, BAND_BACKGROUND);
+    palette.setColor(QPalette::WindowText, BAND_TEXT);
+    palette.setColor(QPalette::Text, BAND_TEXT);
+    band->setPalette(palette);
+}
+
+QColor muted_text_colour(const QPalette& palette) {
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const auto mix = [](int a, int b) {
+        return (a * MUTED_TEXT_SHARE + b * (100 - MUTED_TEXT_SHARE)) / 100;
+    };
+    return QColor(mix(text.red(), base.red()), mix(text.green(), base.green()),
+                  mix(text.blue(), base.blue()));
+}
+
+void set_view_muted(QTextEdit* view, bool muted) {
+    if (muted == is_view_muted(view)) return;
+    view->setProperty(MUTED_PROPERTY, muted);
+    if (!view->property(FOLLOWS_PROPERTY).toBool()) {
+        view->setProperty(FOLLOWS_PROPERTY, true);
+        view->installEventFilter(new MutedColourFollower(view));
+    }
+    apply_muted_colour(view);
+}
+
+bool is_view_muted(const QTextEdit* view) { return view->property(MUTED_PROPERTY).toBool(); }
 
 }  // namespace lirvanto

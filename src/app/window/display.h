@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QPalette>
 #include <QString>
 
 #include <optional>
@@ -30,10 +32,19 @@ void paint_audio_button(QPushButton* button, bool available, const QString& unav
 // The line of the word's other stresses; hidden when there are none.
 void paint_other_accented(QLabel* line, const std::vector<std::u32string>& forms);
 
-// The line that names the dictionary form `accented` (of headword `plain`) when it is not
-// the word looked up, `word`; hidden when they are the same word.
-void paint_dictionary_form(QLabel* line, const QString& word, std::u32string_view plain,
-                           std::u32string_view accented);
-void clear_dictionary_form(QLabel* line);
+// The band under the view that says the view shows the dictionary form `accented`, not
+// the word looked up, `word`.
+void paint_dictionary_form(QLabel* band, const QString& word, std::u32string_view accented);
+void clear_dictionary_form(QLabel* band);
+// The band's own colours, dark text on pale amber, whatever the palette.
+void set_band_colours(QLabel* band);
+
+// The view's text, but for its red letter, in a muted colour (another form than the word
+// looked up, or an old result while a lookup runs), or in the palette's own.
+void set_view_muted(QTextEdit* view, bool muted);
+bool is_view_muted(const QTextEdit* view);
+// The palette's text colour moved towards its base, still at 3:1 or more on it: what
+// the large type of the view needs.
+QColor muted_text_colour(const QPalette& palette);
 
 }  // namespace lirvanto

@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "app/window/button_colours.h"
+#include "app/window/display.h"
 #include "app/window/fonts.h"
 #include "app/window/layout.h"
 #include "app/window/status_line.h"
@@ -43,8 +44,11 @@ constexpr int CLIP_TOGGLE_CHARS = 16;
 constexpr int VIEW_CHARS = 44;
 constexpr int ACCENTED_FIELD_CHARS = 40;
 
-// Above and below the text of a line under the accented field.
+// Above and below the text of a line under the accented field, and of the band under
+// the view.
 constexpr int LINE_BELOW_MARGIN = 4;
+constexpr int BAND_MARGIN = 4;
+constexpr int BAND_SIDE_MARGIN = 10;
 
 void build_word_row(QVBoxLayout* column, WindowWidgets& w, QLabel*& word_label) {
     QHBoxLayout* row = add_row(column, WORD_ROW, true);
@@ -126,8 +130,8 @@ void build_accented_field(QVBoxLayout* column, WindowWidgets& w) {
 // A line below the accented field: in its face, so that U+0301 sits above its letter, at
 // the small size. Hidden while empty, but its place is kept, so that showing it moves
 // nothing; never wider than the window lets it be. Selectable, so that a form can be
-// copied. `height`: the line's height when another such line has found it already.
-QLabel* make_line_below_accented(const QFont& accented_font, const QString& name, int height = 0) {
+// copied.
+QLabel* make_line_below_accented(const QFont& accented_font, const QString& name) {
     auto* label = new QLabel;
     QFont font = accented_font;
     font.setPointSize(SMALL_FONT.points);
@@ -137,16 +141,13 @@ QLabel* make_line_below_accented(const QFont& accented_font, const QString& name
     label->setContentsMargins(0, LINE_BELOW_MARGIN, 0, LINE_BELOW_MARGIN);
     label->setMinimumWidth(1);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    if (height <= 0) {
-        // One line as a selectable label draws it, with Japanese from its taller face.
-        // The Cyrillic and its accent mark come from the Latin letters' face, so they add
-        // nothing to the height; laying them out here would also set up a fallback chain
-        // of faces for the Cyrillic script at this size before the window shows.
-        label->setText(QStringLiteral("辞g"));
-        height = label->sizeHint().height();
-        label->setText(QString());
-    }
-    label->setFixedHeight(height);
+    // One line as a selectable label draws it, with Japanese from its taller face. The
+    // Cyrillic and its accent mark come from the Latin letters' face, so they add nothing
+    // to the height; laying them out here would also set up a fallback chain of faces for
+    // the Cyrillic script at this size before the window shows.
+    label->setText(QStringLiteral("辞g"));
+    label->setFixedHeight(label->sizeHint().height());
+    label->setText(QString());
     QSizePolicy policy = label->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     label->setSizePolicy(policy);
@@ -155,14 +156,35 @@ QLabel* make_line_below_accented(const QFont& accented_font, const QString& name
     return label;
 }
 
-void build_lines_below_accented(QVBoxLayout* column, WindowWidgets& w) {
-    w.dictionary_form_label =
-        make_line_below_accented(w.entry_accented->font(), texts::dictionary_form_name());
-    column->addWidget(w.dictionary_form_label, 0, Qt::AlignHCenter);
+void build_line_below_accented(QVBoxLayout* column, WindowWidgets& w) {
     w.other_accented_label =
-        make_line_below_accented(w.entry_accented->font(), texts::other_accented_name(),
-                                 w.dictionary_form_label->minimumHeight());
+        make_line_below_accented(w.entry_accented->font(), texts::other_accented_name());
     column->addWidget(w.other_accented_label, 0, Qt::AlignHCenter);
+}
+
+// Under the view, the band that says the view shows the dictionary form, not the word
+// looked up. Hidden while empty, with its height kept, so that showing it moves nothing.
+void build_dictionary_form_band(QVBoxLayout* column, WindowWidgets& w) {
+    auto* band = new QLabel;
+    band->setFont(make_font(MAIN_FONT));
+    band->setTextFormat(Qt::PlainText);
+    band->setAlignment(Qt::AlignCenter);
+    band->setContentsMargins(BAND_SIDE_MARGIN, BAND_MARGIN, BAND_SIDE_MARGIN, BAND_MARGIN);
+    band->setMinimumWidth(1);
+    band->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    band->setAutoFillBackground(true);
+    set_band_colours(band);
+    // One line, the Japanese face's height included.
+    band->setText(QStringLiteral("辞g"));
+    band->setFixedHeight(band->sizeHint().height());
+    band->setText(QString());
+    QSizePolicy policy = band->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    band->setSizePolicy(policy);
+    band->setAccessibleName(texts::dictionary_form_name());
+    band->setVisible(false);
+    w.dictionary_form_label = band;
+    column->addWidget(band, 0, Qt::AlignHCenter);
 }
 
 // The rest of the column, down to the status line, as wide as the accented field.
@@ -215,9 +237,10 @@ WindowWidgets build_window(QWidget* root, const char* primary_site_label) {
     build_audio_row(column, w, primary_site_label);
     QLabel* colour_label = build_heading(column, texts::colour_label());
     build_view(column, w);
+    build_dictionary_form_band(column, w);
     QLabel* accented_label = build_heading(column, texts::accented_label());
     build_accented_field(column, w);
-    build_lines_below_accented(column, w);
+    build_line_below_accented(column, w);
     build_history(column, w);
     w.status_line = make_status_line();
     column->addWidget(w.status_line);

@@ -26,7 +26,8 @@ inline QString other_accented_prefix() { return QStringLiteral("別のアクセ�
 inline QString other_accented_separator() { return QStringLiteral("、"); }
 inline QString dictionary_form_name() { return QStringLiteral("辞書形"); }
 inline QString dictionary_form(const QString& accented, const QString& input) {
-    return QStringLiteral("辞書形：%1（入力: %2）").arg(accented, input);
+    return QStringLiteral("%1 は辞書形です。入力された「%2」のアクセントとは異なる場合があります。")
+        .arg(accented, input);
 }
 inline QString history_name() { return QStringLiteral("履歴"); }
 // A history row: the accented form, and the input when it is another form of the word.

@@ -112,11 +112,14 @@ TEST_F(HistoryTest, SelectingARowShowsItAgainWithoutARequestOrALogRow) {
         bool audio;
     };
     const Shown cases[] = {
-        {1, "рука", "рука\u0301", "辞書形：рука\u0301（入力: руки）", 3, false},
+        {1, "рука", "рука\u0301",
+         "рука\u0301 は辞書形です。入力された「руки」のアクセントとは異なる場合があります。", 3,
+         false},
         {0, "слово", "сло\u0301во", "", 2, true},
         // From the log: no recording; an empty AccentIndex gives no red letter; Мама is
         // мама, case does not count.
-        {2, "бути", "бути", "辞書形：бути（入力: буть）", -1, false},
+        {2, "бути", "бути",
+         "бути は辞書形です。入力された「буть」のアクセントとは異なる場合があります。", -1, false},
         {3, "мама", "ма\u0301ма", "", 1, false},
     };
     for (const Shown& c : cases) {
@@ -164,7 +167,9 @@ TEST_F(HistoryTest, ReturnInTheListLooksTheRowUpAgainAndLogsOneRow) {
         EXPECT_EQ(log_bytes(), log_before + "руки,рука\u0301,3\r\n");
         EXPECT_EQ(app->word_var.get(), "руки");
         EXPECT_EQ(app->history_list->item(0)->text(), "рука\u0301（руки）");
-        EXPECT_EQ(app->dictionary_form_label->text(), "辞書形：рука\u0301（入力: руки）");
+        EXPECT_EQ(
+            app->dictionary_form_label->text(),
+            "рука\u0301 は辞書形です。入力された「руки」のアクセントとは異なる場合があります。");
     }
     EXPECT_EQ(sites.request_count(), requests + 2);
     EXPECT_EQ(log_bytes(), log + "руки,рука\u0301,3\r\nруки,рука\u0301,3\r\n");

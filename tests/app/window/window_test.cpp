@@ -31,7 +31,7 @@ TEST_F(WindowTest, StartsEmptyWithItsTextsAndTheAudioButtonDisabled) {
     // The dictionary form, the word's other stresses and the status line are empty until a
     // lookup fills them.
     EXPECT_EQ(labels,
-              QStringList({"単語", "カラー表示（ナゴロス）", "アクセント記号付き", "", "", ""}));
+              QStringList({"単語", "カラー表示（ナゴロス）", "", "アクセント記号付き", "", ""}));
     EXPECT_FALSE(app->dictionary_form_label->isVisibleTo(root.get()));
     EXPECT_FALSE(app->other_accented_label->isVisibleTo(root.get()));
     QStringList buttons;

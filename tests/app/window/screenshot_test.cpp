@@ -1,0 +1,61 @@
+// Pictures of the window for the documentation, made only when LIRVANTO_SCREENSHOT_DIR
+// names a folder: light and dark, the dictionary-form band and the history, at scale 1
+// and 2.
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+#include "app/app_fixture.h"
+#include "app/palettes.h"
+
+namespace lirvanto::test {
+namespace {
+
+const std::string RUKY_PAGE =
+    "<html><body><b>РУК<span class=\"nagolos\">А</span></b>, -и, <i>ж.</i></body></html>";
+
+class ScreenshotTest : public AppTest {
+  protected:
+    void SetUp() override {
+        dir_ = qEnvironmentVariable("LIRVANTO_SCREENSHOT_DIR");
+        if (dir_.isEmpty()) GTEST_SKIP() << "LIRVANTO_SCREENSHOT_DIR is not set";
+        AppTest::SetUp();
+        sites.set_primary("слово", SLOVO_PAGE);
+        sites.set_primary("руки", RUKY_PAGE);
+    }
+
+    void TearDown() override {
+        if (!dir_.isEmpty()) AppTest::TearDown();
+    }
+
+    void save(const QString& name, qreal scale) {
+        QCoreApplication::processEvents();
+        QPixmap picture(root->size() * scale);
+        picture.setDevicePixelRatio(scale);
+        root->render(&picture);
+        ASSERT_TRUE(picture.save(QDir(dir_).filePath(name)));
+    }
+
+    FakeSites sites;
+
+  private:
+    QString dir_;
+};
+
+TEST_F(ScreenshotTest, LightAndDarkWithTheDictionaryFormAndTheHistory) {
+    show_window();
+    for (const char* word : {"слово", "руки"}) {
+        app->word_var.set(QString::fromUtf8(word));
+        lookup();
+    }
+    for (const bool dark : {false, true}) {
+        const PaletteScope palette(dark ? dark_palette() : light_palette());
+        for (const int scale : {1, 2})
+            save(QStringLiteral("window-%1-x%2.png").arg(dark ? "dark" : "light").arg(scale),
+                 scale);
+    }
+}
+
+}  // namespace
+}  // namespace lirvanto::test
