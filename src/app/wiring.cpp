@@ -43,8 +43,9 @@ void LirvantoApp::wire_buttons() {
     on_click(btn_audio, this, "play_audio", [](LirvantoApp* app) { app->play_audio(); });
 }
 
-// Selecting a row shows it again; Return, a double-click or the menu look its word up
-// again. Each lookup's result becomes the newest row.
+// Selecting a row shows it again, its word in the word field; Return, a double-click or
+// the menu look its word up again. Each lookup's result becomes the newest row. The
+// keyboard moves through the list (after Ctrl+H) until Tab or Esc.
 void LirvantoApp::wire_history() {
     lookup_->on_result = [this](const QString& word, const LookupResult& result) {
         _add_history(word, result);
@@ -52,16 +53,22 @@ void LirvantoApp::wire_history() {
     connect(history_list, &QListWidget::currentRowChanged, this, [this](int index) {
         run_handler("show_history_row", [&] { _show_history_row(index); });
     });
-    // A click on the row already selected shows it again too.
+    // A click shows the row (the one already selected too) and gives the keyboard back to
+    // the word field, which now holds the row's word; so do a double-click and the menu,
+    // which look it up again.
     connect(history_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         run_handler("show_history_row", [&] { _show_history_row(history_list->row(item)); });
+        entry->setFocus(Qt::MouseFocusReason);
     });
     connect(history_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         run_handler("fetch_word", [&] { _look_up_history_row(history_list->row(item)); });
+        entry->setFocus(Qt::MouseFocusReason);
     });
     connect(history_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (const std::optional<int> row = run_history_menu(*this, *this, pos))
+        if (const std::optional<int> row = run_history_menu(*this, *this, pos)) {
             run_handler("fetch_word", [&] { _look_up_history_row(*row); });
+            entry->setFocus(Qt::OtherFocusReason);
+        }
     });
     auto* reach = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), root);
     connect(reach, &QShortcut::activated, this,
@@ -75,8 +82,19 @@ void LirvantoApp::wire_keys() {
     WindowKeys::Actions actions;
     actions.look_up = [this](QKeyEvent* key) { fetch_word(key); };
     actions.look_up_history_row = [this] { _look_up_history_row(history_list->currentRow()); };
-    actions.lookup_running = [this] { return _lookup_running(); };
-    actions.cancel_lookup = [this] { _cancel_lookup(); };
+    // Esc ends a running lookup, and leaves the word field ready for the next word: its
+    // text selected, as the end of a lookup leaves it.
+    actions.escape = [this](bool in_history) {
+        _cancel_lookup();
+        if (in_history) entry->setFocus(Qt::OtherFocusReason);
+        entry->selectAll();
+    };
+    actions.leave_history = [this](bool backwards) {
+        if (backwards)
+            entry_accented->setFocus(Qt::BacktabFocusReason);
+        else
+            entry->setFocus(Qt::TabFocusReason);
+    };
     actions.first_shown = [this] {
         history_reader_.start(this, [this](std::vector<HistoryEntry> rows) {
             add_logged_history(*this, *this, std::move(rows));

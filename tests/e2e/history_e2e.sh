@@ -52,9 +52,9 @@ size="$(convert "$shot" -format '%wx%h' info:)"
 [ "$size" = 880x580 ] || e2e_fail "the window is $size with the history filled"
 red="$(e2e_count_colour "$shot" '#FF0000')"
 [ "$red" -ge 20 ] || e2e_fail "no red letter in the screenshot ($red red pixels)"
-# The history's three rows: ink inside the list, which starts below the two lines under
-# the accented field, over about three rows of text.
-rows_ink="$(convert "$shot" -crop 560x110+160+422 +repage -format '%@' info: |
+# The history's three rows: ink inside the list, which starts below the line under the
+# accented field and the history's heading, over about three rows of text.
+rows_ink="$(convert "$shot" -crop 560x92+160+453 +repage -format '%@' info: |
     sed -n 's/^[0-9]*x\([0-9]*\)+[0-9]*+[0-9]*$/\1/p')"
 [ -n "$rows_ink" ] && [ "$rows_ink" -ge 50 ] && [ "$rows_ink" -le 90 ] ||
     e2e_fail "not three rows of history in the screenshot (${rows_ink:-no} rows of ink)"

@@ -62,9 +62,9 @@ plain_shot="$(e2e_screenshot one-stress.png)"
 lookup_logs "замок" Return 'замок,за\xCC\x81мок,1\r\n' third
 other_shot="$(e2e_screenshot other-stresses.png)"
 
-# How many rows of the band below the accented field (above the history) carry ink.
+# How many rows of the line below the accented field (above the history) carry ink.
 lines_ink_height() {
-    convert "$1" -crop 880x64+0+349 +repage -format '%@' info: |
+    convert "$1" -crop 880x42+0+386 +repage -format '%@' info: |
         sed -n 's/^[0-9]*x\([0-9]*\)+[0-9]*+[0-9]*$/\1/p'
 }
 plain_ink="$(lines_ink_height "$plain_shot")"

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMetaObject>
@@ -42,6 +43,8 @@ HistoryEntry from_log(const LoggedLookup& row) {
     return {QString::fromStdString(row.input), std::move(result)};
 }
 
+bool same_word(const QString& a, const QString& b) { return is_same_word(to_u32(a), to_u32(b)); }
+
 const HistoryEntry* entry_at(const AppState& s, int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= s.history.size()) return nullptr;
     return &s.history[static_cast<std::size_t>(row)];
@@ -64,23 +67,39 @@ std::vector<HistoryEntry> read_logged_rows(const std::filesystem::path& log) {
 }  // namespace
 
 void add_history(WindowWidgets& w, AppState& s, const QString& word, const LookupResult& result) {
-    s.history.insert(s.history.begin(), HistoryEntry{word, result});
-    // The current row moves down with the new one; it is not shown again for that.
     const QSignalBlocker quiet(w.history_list);
+    // A word looked up again moves up, with what it gave this time.
+    for (std::size_t i = s.history.size(); i-- > 0;) {
+        if (!same_word(s.history[i].input, word)) continue;
+        s.history.erase(s.history.begin() + static_cast<std::ptrdiff_t>(i));
+        delete w.history_list->takeItem(static_cast<int>(i));
+    }
+    s.history.insert(s.history.begin(), HistoryEntry{word, result});
     w.history_list->insertItem(0, row_text(s.history.front()));
+    // The row on display is the current one; it is not shown again for that.
+    w.history_list->setCurrentRow(0);
 }
 
 void add_logged_history(WindowWidgets& w, AppState& s, std::vector<HistoryEntry> rows) {
     const QSignalBlocker quiet(w.history_list);
     for (HistoryEntry& row : rows) {
+        // The newest row of a word stands for it; the rows come newest first.
+        const bool listed =
+            std::any_of(s.history.begin(), s.history.end(),
+                        [&](const HistoryEntry& e) { return same_word(e.input, row.input); });
+        if (listed) continue;
         w.history_list->addItem(row_text(row));
         s.history.push_back(std::move(row));
     }
 }
 
 void show_history_row(WindowWidgets& w, AppState& s, int row) {
-    if (const HistoryEntry* shown = entry_at(s, row))
-        show_result(w, s, shown->input, shown->result);
+    const HistoryEntry* shown = entry_at(s, row);
+    if (!shown) return;
+    show_result(w, s, shown->input, shown->result);
+    // The word shown is the word in the field, ready to be replaced by the next one typed.
+    w.word_var.set(shown->input);
+    w.entry->selectAll();
 }
 
 std::optional<QString> history_word(const AppState& s, int row) {

@@ -35,14 +35,19 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool WindowKeys::handle_key(QWidget* widget, QKeyEvent* key) {
-    if (key->key() == Qt::Key_Escape && actions_.lookup_running()) {
-        actions_.cancel_lookup();
+    const bool in_history = widget == history_ || widget->parentWidget() == history_;
+    if (key->key() == Qt::Key_Escape) {
+        run_handler("escape", [&] { actions_.escape(in_history); });
+        return true;
+    }
+    if (in_history && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+        actions_.leave_history(key->key() == Qt::Key_Backtab);
         return true;
     }
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
     // One press, one lookup: holding the key down would replace one lookup after another.
     if (key->isAutoRepeat()) return true;
-    if (widget == history_ || widget->parentWidget() == history_)
+    if (in_history)
         run_handler("fetch_word", actions_.look_up_history_row);
     else
         run_handler("fetch_word", [this, key] { actions_.look_up(key); });

@@ -11,16 +11,18 @@ class QWidget;
 namespace lirvanto {
 
 // Return and keypad Enter for the whole of `root`, whichever widget has the focus: in
-// `history` they look its current row up again, elsewhere they run the lookup. Esc
-// cancels a running lookup. Also tells when `root` is first on the screen. Install it on
-// the application, ahead of every widget.
+// `history` they look its current row up again, elsewhere they run the lookup. Esc, and
+// Tab in the history, leave what is under way for the word field. Also tells when `root`
+// is first on the screen. Install it on the application, ahead of every widget.
 class WindowKeys : public QObject {
   public:
     struct Actions {
         std::function<void(QKeyEvent*)> look_up;
         std::function<void()> look_up_history_row;
-        std::function<bool()> lookup_running;
-        std::function<void()> cancel_lookup;
+        // Esc: `in_history` when the history has the focus.
+        std::function<void(bool in_history)> escape;
+        // Tab or Shift+Tab in the history.
+        std::function<void(bool backwards)> leave_history;
         std::function<void()> first_shown;
     };
 

@@ -18,6 +18,7 @@
 #include "app/window/button_colours.h"
 #include "app/window/display.h"
 #include "app/window/fonts.h"
+#include "app/window/history_list.h"
 #include "app/window/layout.h"
 #include "app/window/status_line.h"
 #include "app/window/window_texts.h"
@@ -33,6 +34,7 @@ constexpr RowPadding AUDIO_ROW{2, 8};
 constexpr RowPadding HEADING_ROW{12, 4};
 constexpr RowPadding FIELD_ROW{4, 4};
 constexpr RowPadding HISTORY_ROW{4, 10};
+constexpr int HISTORY_HEADING_GAP = 2;
 
 // Horizontal padding: the word's label, and every other widget of a row.
 constexpr int LABEL_PADDING = 8;
@@ -187,9 +189,12 @@ void build_dictionary_form_band(QVBoxLayout* column, WindowWidgets& w) {
     column->addWidget(band, 0, Qt::AlignHCenter);
 }
 
-// The rest of the column, down to the status line, as wide as the accented field.
+// The rest of the column, down to the status line, as wide as the accented field, under
+// a heading that names the key that reaches it.
 void build_history(QVBoxLayout* column, WindowWidgets& w) {
-    w.history_list = new QListWidget;
+    auto* history = new HistoryList;
+    history->setPlaceholderText(texts::history_empty());
+    w.history_list = history;
     QFont font = w.entry_accented->font();
     font.setPointSize(MAIN_FONT.points);
     w.history_list->setFont(font);
@@ -202,9 +207,13 @@ void build_history(QVBoxLayout* column, WindowWidgets& w) {
     w.history_list->setFixedWidth(w.entry_accented->width());
 
     auto* frame = new QWidget;
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(0, HISTORY_ROW.above, 0, HISTORY_ROW.below);
-    row->addWidget(w.history_list);
+    auto* rows = new QVBoxLayout(frame);
+    rows->setContentsMargins(0, HISTORY_ROW.above, 0, HISTORY_ROW.below);
+    rows->setSpacing(HISTORY_HEADING_GAP);
+    QLabel* heading = make_label(texts::history_heading(), SMALL_FONT);
+    heading->setBuddy(w.history_list);
+    rows->addWidget(heading);
+    rows->addWidget(w.history_list, 1);
     column->addWidget(frame, 1, Qt::AlignHCenter);
 }
 

@@ -30,6 +30,8 @@ inline QString dictionary_form(const QString& accented, const QString& input) {
         .arg(accented, input);
 }
 inline QString history_name() { return QStringLiteral("履歴"); }
+inline QString history_heading() { return QStringLiteral("履歴（Ctrl+H）"); }
+inline QString history_empty() { return QStringLiteral("まだ調べた単語はありません"); }
 // A history row: the accented form, and the input when it is another form of the word.
 inline QString history_row(const QString& accented, const QString& input, bool same_word) {
     return same_word ? accented : QStringLiteral("%1（%2）").arg(accented, input);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "app/app_fixture.h"
+#include "app/window/history_list.h"
 
 namespace lirvanto::test {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(HistoryTest, ALogThatIsNoRegularFileAddsNothingAndIsLeftAlone) {
     EXPECT_TRUE(std::filesystem::is_fifo(log_path()));
 }
 
-TEST_F(HistoryTest, SelectingARowShowsItAgainWithoutARequestOrALogRow) {
+TEST_F(HistoryTest, SelectingARowShowsItAgainWithItsWordInTheFieldWithoutARequest) {
     write_bytes(log_path(), BOM + HEADER + "Мама,ма\u0301ма,1\r\nбуть,бути,\r\n");
     show_window();
     ASSERT_TRUE(wait_for([&] { return app->history_list->count() == 2; }));
@@ -107,20 +108,20 @@ TEST_F(HistoryTest, SelectingARowShowsItAgainWithoutARequestOrALogRow) {
 
     struct Shown {
         int row;
-        QString view, accented, dictionary_form;
+        QString input, view, accented, dictionary_form;
         int red;
         bool audio;
     };
     const Shown cases[] = {
-        {1, "рука", "рука\u0301",
+        {1, "руки", "рука", "рука\u0301",
          "рука\u0301 は辞書形です。入力された「руки」のアクセントとは異なる場合があります。", 3,
          false},
-        {0, "слово", "сло\u0301во", "", 2, true},
+        {0, "слово", "слово", "сло\u0301во", "", 2, true},
         // From the log: no recording; an empty AccentIndex gives no red letter; Мама is
         // мама, case does not count.
-        {2, "бути", "бути",
+        {2, "буть", "бути", "бути",
          "бути は辞書形です。入力された「буть」のアクセントとは異なる場合があります。", -1, false},
-        {3, "мама", "ма\u0301ма", "", 1, false},
+        {3, "Мама", "мама", "ма\u0301ма", "", 1, false},
     };
     for (const Shown& c : cases) {
         SCOPED_TRACE(c.row);
@@ -136,28 +137,29 @@ TEST_F(HistoryTest, SelectingARowShowsItAgainWithoutARequestOrALogRow) {
             EXPECT_EQ(app->audio_url, SLOVO_AUDIO);
         }
         EXPECT_EQ(QApplication::focusWidget(), app->history_list) << "selecting kept the focus";
+        // The next word typed replaces the row's.
+        EXPECT_EQ(app->word_var.get(), c.input);
+        EXPECT_EQ(app->entry->selectedText(), c.input);
     }
     EXPECT_EQ(sites.request_count(), requests);
     EXPECT_EQ(log_bytes(), log);
-    EXPECT_EQ(app->word_var.get(), "слово") << "the word field is left alone";
 }
 
-TEST_F(HistoryTest, ReturnInTheListLooksTheRowUpAgainAndLogsOneRow) {
+TEST_F(HistoryTest, ReturnInTheListLooksTheRowUpAgainMovesItUpAndLogsOneRow) {
     show_window();
     look_up("руки");
     look_up("слово");
+    EXPECT_EQ(app->history_list->currentRow(), 0) << "the newest lookup's row is current";
     // Ctrl+H reaches the list from the word field.
     app->entry->setFocus();
     press_key(root->windowHandle(), Qt::Key_H, Qt::ControlModifier);
     ASSERT_EQ(QApplication::focusWidget(), app->history_list);
-    app->history_list->setCurrentRow(1);
     const std::size_t requests = sites.request_count();
     const std::string log = log_bytes();
 
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
         SCOPED_TRACE(key);
-        // The first lookup of руки, which stays the last row.
-        app->history_list->setCurrentRow(app->history_list->count() - 1);
+        app->history_list->setCurrentRow(rows().indexOf("рука\u0301（руки）"));
         const std::size_t before = sites.request_count();
         const std::string log_before = log_bytes();
         press_key(root->windowHandle(), key,
@@ -166,38 +168,118 @@ TEST_F(HistoryTest, ReturnInTheListLooksTheRowUpAgainAndLogsOneRow) {
         EXPECT_EQ(sites.request_count(), before + 1);
         EXPECT_EQ(log_bytes(), log_before + "руки,рука\u0301,3\r\n");
         EXPECT_EQ(app->word_var.get(), "руки");
-        EXPECT_EQ(app->history_list->item(0)->text(), "рука\u0301（руки）");
+        // Moved to the top, not added again; the keyboard stays in the list.
+        EXPECT_EQ(rows(), QStringList({"рука\u0301（руки）", "сло\u0301во"}));
+        EXPECT_EQ(app->history_list->currentRow(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), app->history_list);
         EXPECT_EQ(
             app->dictionary_form_label->text(),
             "рука\u0301 は辞書形です。入力された「руки」のアクセントとは異なる場合があります。");
     }
+    // The log still gets every lookup.
     EXPECT_EQ(sites.request_count(), requests + 2);
     EXPECT_EQ(log_bytes(), log + "руки,рука\u0301,3\r\nруки,рука\u0301,3\r\n");
-    EXPECT_EQ(rows().size(), 4);
 }
 
-TEST_F(HistoryTest, ADoubleClickAndTheMenuLookUpAgainAndTheMenuCopies) {
+// Arrows move through the list with the keyboard staying there; Tab and Esc go back to
+// the word field, which holds the row's word, selected.
+TEST_F(HistoryTest, TheKeyboardStaysInTheListUntilTabOrEsc) {
+    show_window();
+    look_up("руки");
+    look_up("слово");
+    for (int leave : {Qt::Key_Escape, Qt::Key_Tab}) {
+        SCOPED_TRACE(leave);
+        app->entry->setFocus();
+        press_key(root->windowHandle(), Qt::Key_H, Qt::ControlModifier);
+        app->history_list->setCurrentRow(0);
+        press_key(root->windowHandle(), Qt::Key_Down);
+        EXPECT_EQ(app->history_list->currentRow(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), app->history_list);
+        EXPECT_EQ(app->word_var.get(), "руки");
+        EXPECT_EQ(app->accented_var.get(), "рука\u0301");
+        press_key(root->windowHandle(), leave);
+        EXPECT_EQ(QApplication::focusWidget(), app->entry);
+        EXPECT_EQ(app->entry->selectedText(), "руки");
+    }
+}
+
+// A word already listed from the log moves up when it is looked up again, and a word the
+// log holds twice is listed once, as its newest row.
+TEST_F(HistoryTest, EachWordHasOneRowTheNewestLookupOfIt) {
+    write_bytes(log_path(), BOM + HEADER + "слово,сло\u0301во,2\r\nмама,ма\u0301ма,1\r\n" +
+                                "Слово,сло\u0301во,2\r\n");
+    show_window();
+    ASSERT_TRUE(wait_for([&] { return app->history_list->count() == 2; }));
+    pump(100);
+    EXPECT_EQ(rows(), QStringList({"сло\u0301во", "ма\u0301ма"}));
+    sites.set_primary("мама",
+                      "<html><body><b>м<span class=\"nagolos\">а</span>ма</b></body></html>");
+    look_up("мама");
+    EXPECT_EQ(rows(), QStringList({"ма\u0301ма", "сло\u0301во"}));
+    EXPECT_EQ(app->history_list->currentRow(), 0);
+}
+
+TEST_F(HistoryTest, HasAHeadingThatNamesItsKeyAndSaysWhenItIsEmpty) {
+    show_window();
+    QLabel* heading = nullptr;
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->text() == "履歴（Ctrl+H）") heading = label;
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->font().pointSize(), 12);
+    EXPECT_LT(heading->mapTo(root.get(), QPoint(0, heading->height())).y(),
+              app->history_list->mapTo(root.get(), QPoint(0, 0)).y() + 1)
+        << "above the list";
+
+    // The placeholder is drawn in the empty list, and goes with the first row.
+    const auto ink_rows = [&] {
+        const QImage image = app->history_list->viewport()->grab().toImage();
+        const QRgb base = image.pixel(image.width() - 2, image.height() - 2);
+        int rows_with_ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != base) {
+                    ++rows_with_ink;
+                    break;
+                }
+        return rows_with_ink;
+    };
+    auto* list = static_cast<HistoryList*>(app->history_list);
+    EXPECT_EQ(list->placeholderText(), "まだ調べた単語はありません");
+    EXPECT_GT(ink_rows(), 8) << "the placeholder drawn";
+    const int empty_ink = ink_rows();
+    look_up("слово");
+    list->clearSelection();
+    list->setCurrentRow(-1);
+    EXPECT_LT(ink_rows(), empty_ink + 30);
+    EXPECT_EQ(rows(), QStringList({"сло\u0301во"}));
+}
+
+TEST_F(HistoryTest, AClickADoubleClickAndTheMenuGiveTheWordFieldTheRowAndTheKeyboard) {
     show_window();
     look_up("руки");
     look_up("слово");
     QListWidget* list = app->history_list;
     const QRect ruky = list->visualItemRect(list->item(1));
 
-    // A click puts the keyboard in the list; a double-click looks the row up again.
-    app->entry->setFocus();
+    // A click shows the row and leaves the keyboard with the word field, which holds the
+    // row's word, selected; a double-click looks the row up again.
+    app->entry_accented->setFocus();
     click_widget(list->viewport(), ruky.center());
-    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(QApplication::focusWidget(), app->entry);
     EXPECT_EQ(app->accented_var.get(), "рука\u0301") << "the clicked row shown";
+    EXPECT_EQ(app->entry->selectedText(), "руки");
     const std::size_t requests = sites.request_count();
     click_widget(list->viewport(), ruky.center(), true);
     finish_lookup();
     EXPECT_EQ(sites.request_count(), requests + 1);
     EXPECT_EQ(app->word_var.get(), "руки");
-    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), app->entry);
+    EXPECT_EQ(rows(), QStringList({"рука\u0301（руки）", "сло\u0301во"}));
 
     // The menu of the row below the pointer.
     QStringList entries;
     const auto choose = [&](const QString& wanted) {
+        entries.clear();
         QTimer::singleShot(50, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu) return;
@@ -207,18 +289,20 @@ TEST_F(HistoryTest, ADoubleClickAndTheMenuLookUpAgainAndTheMenuCopies) {
             }
             press_key(menu->windowHandle(), Qt::Key_Return);
         });
-        emit list->customContextMenuRequested(list->visualItemRect(list->item(2)).center());
+        emit list->customContextMenuRequested(list->visualItemRect(list->item(1)).center());
     };
+    list->setFocus();
     choose("コピー（アクセント付き）");
     EXPECT_EQ(entries, QStringList({"もう一度調べる", "コピー（アクセント付き）"}));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "рука\u0301");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "сло\u0301во");
     EXPECT_EQ(sites.request_count(), requests + 1);
     choose("もう一度調べる");
     finish_lookup();
     EXPECT_EQ(sites.request_count(), requests + 2);
-    EXPECT_EQ(list->count(), 4);
-    EXPECT_TRUE(
-        log_bytes().ends_with("слово,сло\u0301во,2\r\nруки,рука\u0301,3\r\nруки,рука\u0301,3\r\n"));
+    EXPECT_EQ(rows(), QStringList({"сло\u0301во", "рука\u0301（руки）"}));
+    EXPECT_EQ(QApplication::focusWidget(), app->entry);
+    EXPECT_TRUE(log_bytes().ends_with(
+        "слово,сло\u0301во,2\r\nруки,рука\u0301,3\r\nслово,сло\u0301во,2\r\n"));
 }
 
 }  // namespace

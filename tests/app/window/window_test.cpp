@@ -30,8 +30,8 @@ TEST_F(WindowTest, StartsEmptyWithItsTextsAndTheAudioButtonDisabled) {
     for (QLabel* label : root->findChildren<QLabel*>()) labels << label->text();
     // The dictionary form, the word's other stresses and the status line are empty until a
     // lookup fills them.
-    EXPECT_EQ(labels,
-              QStringList({"単語", "カラー表示（ナゴロス）", "", "アクセント記号付き", "", ""}));
+    EXPECT_EQ(labels, QStringList({"単語", "カラー表示（ナゴロス）", "", "アクセント記号付き", "",
+                                   "履歴（Ctrl+H）", ""}));
     EXPECT_FALSE(app->dictionary_form_label->isVisibleTo(root.get()));
     EXPECT_FALSE(app->other_accented_label->isVisibleTo(root.get()));
     QStringList buttons;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QListWidget>
+#include <QString>
+
+namespace lirvanto {
+
+// The history's list, which says so while it has no rows.
+class HistoryList : public QListWidget {
+  public:
+    explicit HistoryList(QWidget* parent = nullptr);
+
+    void setPlaceholderText(const QString& text);
+    QString placeholderText() const { return placeholder_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QString placeholder_;
+};
+
+}  // namespace lirvanto
