@@ -8,7 +8,7 @@
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config ca-certificates
     qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
-    libcurl4-openssl-dev libxml2-dev libicu-dev
+    libcurl4-openssl-dev libxml2-dev libicu-dev libfontconfig-dev
     fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji xdg-utils qt6-translations-l10n
 )
 
