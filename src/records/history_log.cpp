@@ -1,20 +1,11 @@
 #include "records/history_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 
 #include "lookup/text/text.h"
+#include "records/log_file.h"
 #include "records/results_log.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace lirvanto {
 
@@ -108,54 +99,19 @@ std::optional<LoggedLookup> to_lookup(const Row& row) {
     return LoggedLookup{input, accented, *index};
 }
 
-#ifndef _WIN32
 // The log's last bytes, at most MAX_TAIL_BYTES; `cut` says whether the file is longer.
 std::optional<std::string> read_tail(const std::filesystem::path& log, bool& cut) {
-    const int fd = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        const std::size_t wanted = std::min(size, MAX_TAIL_BYTES);
-        cut = size > wanted;
-        std::string buffer(wanted, '\0');
-        std::size_t got = 0;
-        auto offset = static_cast<off_t>(size - wanted);
-        while (got < wanted) {
-            const ssize_t n = ::pread(fd, buffer.data() + got, wanted - got, offset);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-            offset += n;
-        }
-        buffer.resize(got);
-        bytes = std::move(buffer);
-    }
-    ::close(fd);
-    return bytes;
+    const LogFile file = LogFile::open_for_reading(log);
+    if (!file.is_open()) return std::nullopt;
+    const std::optional<FileStatus> status = file.status();
+    if (!status || !status->regular) return std::nullopt;
+    const auto size = static_cast<std::size_t>(status->size);
+    const std::size_t wanted = std::min(size, MAX_TAIL_BYTES);
+    cut = size > wanted;
+    std::string buffer(wanted, '\0');
+    buffer.resize(file.read_fully_at(buffer.data(), wanted, static_cast<long long>(size - wanted)));
+    return buffer;
 }
-#else
-std::optional<std::string> read_tail(const std::filesystem::path& log, bool& cut) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(log, error)) return std::nullopt;
-    const int fd = ::_wopen(log.c_str(), _O_RDONLY | _O_BINARY);
-    if (fd < 0) return std::nullopt;
-    const long long size = ::_lseeki64(fd, 0, SEEK_END);
-    std::optional<std::string> bytes;
-    if (size >= 0) {
-        const auto wanted = std::min<std::size_t>(static_cast<std::size_t>(size), MAX_TAIL_BYTES);
-        cut = static_cast<std::size_t>(size) > wanted;
-        ::_lseeki64(fd, size - static_cast<long long>(wanted), SEEK_SET);
-        std::string buffer(wanted, '\0');
-        const int n = ::_read(fd, buffer.data(), static_cast<unsigned>(wanted));
-        buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        bytes = std::move(buffer);
-    }
-    ::_close(fd);
-    return bytes;
-}
-#endif
 
 }  // namespace
 
