@@ -1,6 +1,7 @@
 #include "records/history_log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 
 #include "lookup/text/text.h"
@@ -113,6 +114,16 @@ std::optional<std::string> read_tail(const std::filesystem::path& log, bool& cut
     return buffer;
 }
 
+std::string_view without_mark(std::string_view bytes) {
+    if (bytes.starts_with(RESULTS_LOG_BYTE_ORDER_MARK))
+        bytes.remove_prefix(RESULTS_LOG_BYTE_ORDER_MARK.size());
+    return bytes;
+}
+
+bool is_blank(const Row& row) {
+    return row.well_formed && row.fields.size() == 1 && row.fields[0].empty();
+}
+
 }  // namespace
 
 std::vector<LoggedLookup> parse_results_log(std::string_view bytes, std::size_t max_rows,
@@ -120,8 +131,8 @@ std::vector<LoggedLookup> parse_results_log(std::string_view bytes, std::size_t 
     if (starts_mid_row) {
         const std::size_t end = bytes.find('\n');
         bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
-    } else if (bytes.starts_with(RESULTS_LOG_BYTE_ORDER_MARK)) {
-        bytes.remove_prefix(RESULTS_LOG_BYTE_ORDER_MARK.size());
+    } else {
+        bytes = without_mark(bytes);
     }
     std::vector<Row> rows = split_rows(bytes);
     std::vector<LoggedLookup> found;
@@ -139,6 +150,51 @@ std::vector<LoggedLookup> read_results_log(const std::filesystem::path& log, std
     const std::optional<std::string> bytes = read_tail(log, cut);
     if (!bytes) return {};
     return parse_results_log(*bytes, max_rows, cut);
+}
+
+WholeResultsLog parse_whole_results_log(std::string_view bytes) {
+    const std::vector<Row> rows = split_rows(without_mark(bytes));
+    WholeResultsLog log;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i == 0 && rows[i].fields == results_log_header()) continue;
+        if (is_blank(rows[i])) continue;
+        if (auto lookup = to_lookup(rows[i])) {
+            log.rows.push_back(std::move(*lookup));
+        } else {
+            ++log.skipped_rows;
+        }
+    }
+    return log;
+}
+
+std::optional<WholeResultsLog> read_whole_results_log(const std::filesystem::path& log,
+                                                      int& error) {
+    const LogFile file = LogFile::open_for_reading(log);
+    if (!file.is_open()) {
+        error = file.open_error();
+        return std::nullopt;
+    }
+    const std::optional<FileStatus> status = file.status();
+    if (!status) {
+        error = EIO;
+        return std::nullopt;
+    }
+    if (!status->regular) {
+        error = status->directory ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::size_t>(status->size);
+    if (size > MAX_WHOLE_LOG_BYTES) {
+        error = EFBIG;
+        return std::nullopt;
+    }
+    std::string bytes(size, '\0');
+    if (file.read_fully_at(bytes.data(), size, 0) != size) {
+        error = EIO;
+        return std::nullopt;
+    }
+    error = 0;
+    return parse_whole_results_log(bytes);
 }
 
 }  // namespace lirvanto
