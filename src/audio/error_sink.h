@@ -15,13 +15,16 @@ namespace lirvanto::audio {
 class ErrorSink {
   public:
     using Show = std::function<void(const QString& description)>;
+    // With the technical detail behind the description, for the dialog's details.
+    using ShowWithDetail = std::function<void(const QString& description, const QString& detail)>;
 
     ErrorSink(QObject* context, Show show);
+    ErrorSink(QObject* context, ShowWithDetail show);
     ErrorSink(const ErrorSink&) = delete;
     ErrorSink& operator=(const ErrorSink&) = delete;
 
     // Any thread. Does nothing once the sink is closed.
-    void post(const QString& description);
+    void post(const QString& description, const QString& detail = {});
 
     // UI thread, before `context` is destroyed.
     void close();
@@ -29,7 +32,7 @@ class ErrorSink {
   private:
     std::mutex mutex_;
     QObject* context_;  // guarded by mutex_: posting needs it alive
-    Show show_;
+    ShowWithDetail show_;
 };
 
 }  // namespace lirvanto::audio

@@ -18,8 +18,12 @@ class Failure : public std::runtime_error {
     Kind kind_;
 };
 
-// The error dialog's description of `failure` (UTF-8): what went wrong in Japanese and,
-// where it helps the user or a bug report, the technical detail in parentheses.
-std::string describe_failure(const std::exception_ptr& failure);
+// What the error dialog says of a failure (UTF-8): what went wrong, one Japanese sentence,
+// and the technical detail (the HTTP client's message, a path), for the dialog's details.
+struct FailureText {
+    std::string description;
+    std::string detail;
+};
+FailureText describe_failure(const std::exception_ptr& failure);
 
 }  // namespace lirvanto::audio

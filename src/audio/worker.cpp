@@ -24,6 +24,11 @@ namespace lirvanto::audio {
 
 namespace {
 
+void post_failure(ErrorSink& errors, const std::exception_ptr& failure) {
+    const FailureText text = describe_failure(failure);
+    errors.post(QString::fromStdString(text.description), QString::fromStdString(text.detail));
+}
+
 struct Press {
     std::string url;
     std::shared_ptr<ErrorSink> errors;
@@ -86,7 +91,7 @@ void _worker(const std::string& url, const std::shared_ptr<ErrorSink>& errors) {
             throw;
         }
     } catch (...) {
-        errors->post(QString::fromStdString(describe_failure(std::current_exception())));
+        post_failure(*errors, std::current_exception());
     }
 }
 
@@ -118,7 +123,7 @@ void start_worker(std::string url, std::shared_ptr<ErrorSink> errors) {
             }
         }
         for (Press& press : orphans) {
-            press.errors->post(QString::fromStdString(describe_failure(std::current_exception())));
+            post_failure(*press.errors, std::current_exception());
             unfinished_presses.fetch_sub(1);
         }
     }

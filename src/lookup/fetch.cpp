@@ -47,7 +47,27 @@ class ReturnFreedMemory {
     std::size_t page_bytes = 0;
 };
 
-std::optional<LookupResult> fetch_from(const Source& source, std::u32string_view word) {
+// A gone page (404, 410) is a word the site does not know; the fallback site answers so.
+SiteFailure::Kind failure_kind(const http::Error& e) {
+    switch (e.kind()) {
+        case http::Error::Kind::connect:
+        case http::Error::Kind::tls:
+        case http::Error::Kind::other:
+            return SiteFailure::Kind::connect;
+        case http::Error::Kind::timeout:
+            return SiteFailure::Kind::timeout;
+        case http::Error::Kind::status:
+            if (e.status() == 404 || e.status() == 410) return SiteFailure::Kind::not_found;
+            return SiteFailure::Kind::unreadable;
+        case http::Error::Kind::too_large:
+        case http::Error::Kind::redirect:
+            break;
+    }
+    return SiteFailure::Kind::unreadable;
+}
+
+std::optional<LookupResult> fetch_from(const Source& source, std::u32string_view word,
+                                       SiteFailure& failure) {
     ReturnFreedMemory trim;  // declared first, so it runs after the response is freed
     http::Response response;
     try {
@@ -55,24 +75,38 @@ std::optional<LookupResult> fetch_from(const Source& source, std::u32string_view
     } catch (const http::Error& e) {
         std::printf("%s: %s\n", source.failure_prefix.c_str(), e.what());
         std::fflush(stdout);
+        failure = {failure_kind(e), e.what()};
         return std::nullopt;
     }
     trim.page_bytes = response.body.size();
-    return source.extract(parse_page(response.body, response.content_type));
+    std::optional<LookupResult> found =
+        source.extract(parse_page(response.body, response.content_type));
+    failure = found ? SiteFailure{}
+                    : SiteFailure{SiteFailure::Kind::not_found,
+                                  "HTTP status " + std::to_string(response.status) +
+                                      ": no stress information on the page"};
+    return found;
 }
 
 }  // namespace
 
-std::optional<LookupResult> fetch_from_primary_dictionary(std::u32string_view word) {
+std::optional<LookupResult> fetch_from_site(Site site, std::u32string_view word,
+                                            SiteFailure& failure) {
     static const Source primary{primary_address, "HTTP error", extract_primary};
-    return fetch_from(primary, word);
-}
-
-std::optional<LookupResult> fetch_from_fallback_dictionary(std::u32string_view word) {
     static const Source fallback{fallback_address,
                                  std::string("HTTP error (") + FALLBACK_SITE_LABEL + ")",
                                  extract_fallback};
-    return fetch_from(fallback, word);
+    return fetch_from(site == Site::primary ? primary : fallback, word, failure);
+}
+
+std::optional<LookupResult> fetch_from_primary_dictionary(std::u32string_view word) {
+    SiteFailure ignored;
+    return fetch_from_site(Site::primary, word, ignored);
+}
+
+std::optional<LookupResult> fetch_from_fallback_dictionary(std::u32string_view word) {
+    SiteFailure ignored;
+    return fetch_from_site(Site::fallback, word, ignored);
 }
 
 }  // namespace lirvanto

@@ -96,6 +96,8 @@ struct Dialog {
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString informative;
+    QString detail;
 };
 
 // Runs `action` and answers the first message box it opens with Return, as a user
@@ -108,7 +110,8 @@ inline std::optional<Dialog> run_answering_dialog(const std::function<void()>& a
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || seen) return;
-        seen = Dialog{box->windowTitle(), box->text(), box->icon()};
+        seen = Dialog{box->windowTitle(), box->text(), box->icon(), box->informativeText(),
+                      box->detailedText()};
         if (while_open) while_open();
         box->done(QMessageBox::Ok);
     });
@@ -136,6 +139,10 @@ class FakeSites {
         server_.server().Get("/index.php", [this](const httplib::Request& req,
                                                   httplib::Response& res) {
             hold_back(req.get_param_value("swrd"));
+            if (const int status = status_for(req.get_param_value("swrd"))) {
+                res.status = status;
+                return;
+            }
             res.set_content(page(primary_, req.get_param_value("swrd"))
                                 .value_or("<html><body><p>Нічого не знайдено</p></body></html>"),
                             "text/html; charset=utf-8");
@@ -144,6 +151,10 @@ class FakeSites {
             R"(/dict/newsum/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
                 const std::string word = httplib::detail::decode_url(req.matches[1], false);
                 hold_back(word);
+                if (const int status = status_for(word)) {
+                    res.status = status;
+                    return;
+                }
                 if (auto found = page(fallback_, word))
                     res.set_content(*found, "text/html; charset=utf-8");
                 else
@@ -167,10 +178,23 @@ class FakeSites {
         std::lock_guard lock(mutex_);
         delays_[word] = ms;
     }
+    // Both sites answer for `word` with `status` and no page.
+    void set_status(const std::string& word, int status) {
+        std::lock_guard lock(mutex_);
+        statuses_[word] = status;
+    }
+    // Requests wait at most `timeout_s` for an answer.
+    void set_timeout(long timeout_s) { server_.route_sites(timeout_s); }
     std::size_t request_count() const { return server_.requests().size(); }
     std::vector<RecordedRequest> requests() const { return server_.requests(); }
 
   private:
+    int status_for(const std::string& word) const {
+        std::lock_guard lock(mutex_);
+        const auto it = statuses_.find(word);
+        return it == statuses_.end() ? 0 : it->second;
+    }
+
     void hold_back(const std::string& word) const {
         int ms = 0;
         {
@@ -193,6 +217,7 @@ class FakeSites {
     mutable std::mutex mutex_;
     std::map<std::string, std::string> primary_, fallback_;
     std::map<std::string, int> delays_;
+    std::map<std::string, int> statuses_;
     std::atomic<bool> stopping_{false};
     // Last, so that it stops before what its handlers read goes.
     HttpsServer server_;

@@ -139,8 +139,8 @@ TEST_F(PlaybackTest, ARecordingThatCannotBeWrittenInFullLeavesNoFile) {
     const QString description = wait_for_error();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, SIG_DFL);
-    EXPECT_TRUE(description.startsWith(QStringLiteral("一時ファイルに書き込めませんでした（")))
-        << description.toStdString();
+    EXPECT_EQ(description, QStringLiteral("一時ファイルに書き込めませんでした。"));
+    EXPECT_FALSE(last_detail_.isEmpty());
     EXPECT_TRUE(temp_dir_empty());
     EXPECT_TRUE(finished_runs().empty());
 }
@@ -166,7 +166,9 @@ TEST_F(PlaybackTest, ANewAddressDuringTheDownloadDoesNotChangeWhatThatWorkerPlay
 TEST_F(PlaybackTest, AnErrorStatusShowsTheErrorWithTheStatus) {
     serve();  // no route: 404
     press(PRIMARY + "/audio/missing.mp3");
-    EXPECT_EQ(wait_for_error(), QStringLiteral("サーバーが HTTP 404 を返しました"));
+    // No HTTP jargon in the text; the status is in the details.
+    EXPECT_EQ(wait_for_error(), QStringLiteral("録音が見つかりませんでした。"));
+    EXPECT_TRUE(last_detail_.contains("404")) << last_detail_.toStdString();
     EXPECT_TRUE(temp_dir_empty());
     EXPECT_TRUE(finished_runs().empty());
 }
@@ -179,9 +181,8 @@ TEST_F(PlaybackTest, AnUntrustedServerAndAClosedPortAreToldApart) {
         untrusted.route_sites();
         press(PRIMARY + "/a.mp3");
         const QString description = wait_for_error();
-        EXPECT_TRUE(
-            description.startsWith(QStringLiteral("安全な接続（TLS）を確立できませんでした（")))
-            << description.toStdString();
+        EXPECT_EQ(description, QStringLiteral("安全な接続を確立できませんでした。"));
+        EXPECT_FALSE(last_detail_.isEmpty());
         EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));
     }
     test::route_sites_to(refusing.port());
@@ -189,8 +190,8 @@ TEST_F(PlaybackTest, AnUntrustedServerAndAClosedPortAreToldApart) {
     const QString description = wait_for_error();
     EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));
     http::set_test_transport(std::nullopt);
-    EXPECT_TRUE(description.startsWith(QStringLiteral("接続できませんでした（")))
-        << description.toStdString();
+    EXPECT_EQ(description, QStringLiteral("接続できませんでした。"));
+    EXPECT_FALSE(last_detail_.isEmpty());
     EXPECT_TRUE(temp_dir_empty());
 }
 
@@ -202,8 +203,7 @@ TEST_F(PlaybackTest, AStalledServerShowsTheTimeOut) {
     serve(1);
     press(PRIMARY + "/slow.mp3");
     const QString description = wait_for_error();
-    EXPECT_TRUE(description.startsWith(QStringLiteral("時間内に応答がありませんでした（")))
-        << description.toStdString();
+    EXPECT_EQ(description, QStringLiteral("時間内に応答がありませんでした。"));
     EXPECT_TRUE(temp_dir_empty());
 }
 
@@ -237,8 +237,7 @@ TEST_F(PlaybackTest, TenSilentSecondsInTheHeadersEndTheDownload) {
     const QString description = wait_for_error();
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_TRUE(description.startsWith(QStringLiteral("時間内に応答がありませんでした（")))
-        << description.toStdString();
+    EXPECT_EQ(description, QStringLiteral("時間内に応答がありませんでした。"));
     EXPECT_GE(took, 9.5);
     EXPECT_TRUE(temp_dir_empty());
 }
@@ -248,8 +247,9 @@ TEST_F(PlaybackTest, APlayerThatCannotBeStartedIsNamedInTheError) {
     serve();
     ScopedEnv no_player("PATH", (scratch_ / "empty").string());
     press(PRIMARY + "/a.mp3");
-    EXPECT_EQ(wait_for_error(), QStringLiteral("再生するプログラムを起動できませんでした（") +
-                                    audio::player_program() + QStringLiteral("）"));
+    EXPECT_EQ(wait_for_error(), QStringLiteral("再生するプログラムを起動できませんでした。"));
+    EXPECT_TRUE(last_detail_.contains(QString::fromStdString(audio::player_program())))
+        << last_detail_.toStdString();
     EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));
     EXPECT_TRUE(temp_dir_empty()) << "a file nobody plays is removed";
 }
@@ -261,7 +261,7 @@ TEST_F(PlaybackTest, AWebPageServedAsTheRecordingIsRefusedAndLeavesNoFile) {
     });
     serve();
     press(PRIMARY + "/page.mp3");
-    EXPECT_EQ(wait_for_error(), QStringLiteral("音声ファイルではありません"));
+    EXPECT_EQ(wait_for_error(), QStringLiteral("音声ファイルではありませんでした。"));
     EXPECT_TRUE(temp_dir_empty());
     EXPECT_TRUE(finished_runs().empty());
 }
@@ -276,15 +276,15 @@ TEST_F(PlaybackTest, OnlyHttpAndHttpsAddressesAreFetchedAlsoAfterARedirect) {
                           });
     serve();
     const std::pair<std::string, QString> cases[] = {
-        {file_url, QStringLiteral("ダウンロードできませんでした（")},
-        {PRIMARY + "/to-file.mp3", QStringLiteral("リダイレクト先を拒否しました（")},
+        {file_url, QStringLiteral("ダウンロードできませんでした。")},
+        {PRIMARY + "/to-file.mp3", QStringLiteral("録音の転送先を拒否しました。")},
     };
     for (const auto& [url, reason] : cases) {
         SCOPED_TRACE(url);
         press(url);
         const QString description = wait_for_error();
-        EXPECT_TRUE(description.startsWith(reason)) << description.toStdString();
-        EXPECT_TRUE(description.contains("file")) << description.toStdString();
+        EXPECT_EQ(description, reason);
+        EXPECT_TRUE(last_detail_.contains("file")) << last_detail_.toStdString();
         EXPECT_TRUE(pump_until([] { return audio::active_workers() == 0; }, 10s));
         EXPECT_TRUE(temp_dir_empty());
         EXPECT_TRUE(finished_runs().empty());

@@ -81,6 +81,7 @@ class ScopedEnv {
 struct Dialog {
     QString title;
     QString text;
+    QString detail;
 };
 
 // Records and closes the first message box that becomes modal. It looks from a timer, so
@@ -93,7 +94,7 @@ class DialogCatcher {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (seen_) return;
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen_ = Dialog{box->windowTitle(), box->text()};
+                seen_ = Dialog{box->windowTitle(), box->text(), box->detailedText()};
                 box->done(QMessageBox::Ok);
             }
         });
@@ -241,9 +242,12 @@ class PlaybackTest : public ::testing::Test {
         }
         EXPECT_EQ(dialog->title, QStringLiteral("エラー"));
         EXPECT_TRUE(dialog->text.startsWith(ERROR_PREFIX)) << dialog->text.toStdString();
+        last_detail_ = dialog->detail;
         return dialog->text.mid(ERROR_PREFIX.size());
     }
 
+    // The details of the last error dialog: the technical side of its description.
+    QString last_detail_;
     fs::path scratch_, tmp_, bin_, runs_;
     std::unique_ptr<ScopedEnv> path_, tmpdir_;
     std::unique_ptr<test::HttpsServer> server_;

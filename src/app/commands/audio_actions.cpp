@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "app/window/dialogs.h"
 #include "app/window/window_texts.h"
 #include "audio/error_sink.h"
 #include "audio/worker.h"
@@ -24,9 +25,10 @@ void AudioActions::play_audio() {
     }
     if (!errors_) {
         // Runs on the UI thread, as a queued call on `ui`.
-        errors_ = std::make_shared<audio::ErrorSink>(ui_, [this](const QString& description) {
-            QMessageBox::critical(w_.root, texts::error_title(),
-                                  QStringLiteral("音声を再生できませんでした: ") + description);
+        errors_ = std::make_shared<audio::ErrorSink>(ui_, [this](const QString& description,
+                                                                 const QString& detail) {
+            show_message(w_.root, QMessageBox::Critical, texts::error_title(),
+                         QStringLiteral("音声を再生できませんでした: ") + description, {}, detail);
         });
     }
     audio::start_worker(*s_.audio_url, errors_);

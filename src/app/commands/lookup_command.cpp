@@ -13,6 +13,7 @@
 #include "app/commands/lookup_runner.h"
 #include "app/commands/show_result.h"
 #include "app/window/busy_cursor.h"
+#include "app/window/dialogs.h"
 #include "app/window/qt_text.h"
 #include "app/window/status_line.h"
 #include "app/window/window_texts.h"
@@ -22,6 +23,30 @@
 #include "records/results_log.h"
 
 namespace lirvanto {
+
+namespace {
+
+QString failure_reason(SiteFailure::Kind kind) {
+    switch (kind) {
+        case SiteFailure::Kind::connect:
+            return texts::site_no_connection();
+        case SiteFailure::Kind::timeout:
+            return texts::site_timed_out();
+        case SiteFailure::Kind::unreadable:
+            return texts::site_unreadable();
+        case SiteFailure::Kind::none:
+        case SiteFailure::Kind::not_found:
+            break;
+    }
+    return texts::site_not_found();
+}
+
+QString detail_line(const char* site_label, const SiteFailure& failure) {
+    return QStringLiteral("%1: %2").arg(QLatin1String(site_label),
+                                        QString::fromStdString(failure.detail));
+}
+
+}  // namespace
 
 void save_result(const QString& word, const std::u32string& accented,
                  std::optional<int> accent_idx) {
@@ -61,7 +86,7 @@ void LookupCommand::fetch_word() {
                 run_handler("fetch_word", [&] { throw std::runtime_error(*outcome.error); });
             } else if (!outcome.result) {
                 end_indication();
-                apply_failure();
+                apply_failure(outcome.primary_failure, outcome.fallback_failure);
             } else {
                 apply_result(word, *outcome.result);
                 end_indication();
@@ -76,10 +101,14 @@ void LookupCommand::apply_result(const QString& word, const LookupResult& result
     save_result(word, result.accented, result.accent_index);
 }
 
-void LookupCommand::apply_failure() {
+void LookupCommand::apply_failure(const SiteFailure& primary, const SiteFailure& fallback) {
     // The previous result stays on display until the user has read the message.
-    QMessageBox::critical(w_.root, texts::error_title(),
-                          texts::lookup_failed(PRIMARY_SITE_LABEL, FALLBACK_SITE_LABEL));
+    show_message(w_.root, QMessageBox::Critical, texts::error_title(),
+                 texts::lookup_failed(PRIMARY_SITE_LABEL, FALLBACK_SITE_LABEL),
+                 texts::site_line(PRIMARY_SITE_LABEL, failure_reason(primary.kind)) + u'\n' +
+                     texts::site_line(FALLBACK_SITE_LABEL, failure_reason(fallback.kind)),
+                 detail_line(PRIMARY_SITE_LABEL, primary) + u'\n' +
+                     detail_line(FALLBACK_SITE_LABEL, fallback));
     clear_result(w_, s_);
     select_looked_up_word();
 }

@@ -9,6 +9,7 @@
 
 #include "app/commands/app_state.h"
 #include "app/window/window_widgets.h"
+#include "lookup/fetch.h"
 #include "lookup/sources/lookup_result.h"
 
 class QObject;
@@ -40,8 +41,9 @@ class LookupCommand {
     void cancel();
     bool running() const;
     void apply_result(const QString& word, const LookupResult& result);
-    // Neither site had the word: the error dialog, then the display is cleared.
-    void apply_failure();
+    // Neither site had the word: the error dialog, which says why for each site, then the
+    // display is cleared.
+    void apply_failure(const SiteFailure& primary, const SiteFailure& fallback);
 
   private:
     // Selects the word field's text when a lookup ends, unless the field was edited

@@ -69,10 +69,11 @@ struct LookupRunner::State : std::enable_shared_from_this<LookupRunner::State> {
         http::CancelScope scope(job.cancel);
         LookupOutcome outcome;
         try {
-            outcome.result = fetch_from_primary_dictionary(job.query);
+            outcome.result = fetch_from_site(Site::primary, job.query, outcome.primary_failure);
             if (!outcome.result && !cancelled()) {
                 post(job.id, job.on_fallback);
-                outcome.result = fetch_from_fallback_dictionary(job.query);
+                outcome.result =
+                    fetch_from_site(Site::fallback, job.query, outcome.fallback_failure);
             }
         } catch (const http::Cancelled&) {
             return;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "lookup/fetch.h"
 #include "lookup/sources/lookup_result.h"
 
 namespace lirvanto {
@@ -16,6 +17,9 @@ namespace lirvanto {
 struct LookupOutcome {
     std::optional<LookupResult> result;  // absent: neither source found the stress
     std::optional<std::string> error;    // a failure outside the page requests
+    // Why each site gave nothing, when neither found the stress.
+    SiteFailure primary_failure;
+    SiteFailure fallback_failure;
 };
 
 // Runs the two sources for one word at a time on a worker thread of its own, so that the

@@ -46,4 +46,15 @@ inline QString lookup_failed(const char* primary_label, const char* fallback_lab
         .arg(QLatin1String(primary_label), QLatin1String(fallback_label));
 }
 
+// Why a site gave nothing, one line per site below the failure dialog's text.
+inline QString site_line(const char* site_label, const QString& reason) {
+    return QStringLiteral("%1：%2").arg(QLatin1String(site_label), reason);
+}
+inline QString site_not_found() {
+    return QStringLiteral("見つかりませんでした（つづりを確認してください）");
+}
+inline QString site_no_connection() { return QStringLiteral("接続できませんでした"); }
+inline QString site_timed_out() { return QStringLiteral("時間内に応答がありませんでした"); }
+inline QString site_unreadable() { return QStringLiteral("ページを読めませんでした"); }
+
 }  // namespace lirvanto::texts

@@ -204,6 +204,54 @@ TEST_F(LookupCommandTest, FailedLookupKeepsTheResultWhileTheErrorIsOpenAndClears
     EXPECT_EQ(log_bytes(), logged) << "nothing logged";
 }
 
+// The failure dialog keeps its text and says, one line per site, what happened; the
+// technical detail is behind the details button.
+TEST_F(LookupCommandTest, TheFailureDialogSaysWhatHappenedAtEachSite) {
+    const QString failed = "slovnyk.ua / slovnyk.me からアクセント情報を取得できませんでした。";
+    sites.set_status("збій", 503);
+    sites.set_delay("повільно", 3000);
+    const struct {
+        std::string word;
+        std::function<void()> set_up;
+        QString lines;
+        std::string detail;  // in the details of both sites
+    } cases[] = {
+        {"ніщо", [] {},
+         "slovnyk.ua：見つかりませんでした（つづりを確認してください）\n"
+         "slovnyk.me：見つかりませんでした（つづりを確認してください）",
+         "HTTP"},
+        {"збій", [] {},
+         "slovnyk.ua：ページを読めませんでした\nslovnyk.me：ページを読めませんでした", "503"},
+        {"повільно", [&] { sites.set_timeout(1); },
+         "slovnyk.ua：時間内に応答がありませんでした\nslovnyk.me：時間内に応答がありませんでした",
+         ""},
+        {"закрито",
+         [] {
+             static RefusingPort refusing;
+             route_sites_to(refusing.port());
+         },
+         "slovnyk.ua：接続できませんでした\nslovnyk.me：接続できませんでした", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        c.set_up();
+        app->word_var.set(QString::fromStdString(c.word));
+        const std::optional<Dialog> dialog = run_answering_dialog([&] { lookup(); });
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->title, "エラー");
+        EXPECT_EQ(dialog->text, failed);
+        EXPECT_EQ(dialog->informative, c.lines);
+        const QStringList details = dialog->detail.split(u'\n');
+        ASSERT_EQ(details.size(), 2);
+        EXPECT_TRUE(details[0].startsWith("slovnyk.ua: ")) << details[0].toStdString();
+        EXPECT_TRUE(details[1].startsWith("slovnyk.me: ")) << details[1].toStdString();
+        for (const QString& line : details) {
+            EXPECT_GT(line.size(), 14) << "a detail after the label";
+            EXPECT_TRUE(line.contains(QString::fromStdString(c.detail)));
+        }
+    }
+}
+
 TEST_F(LookupCommandTest, FallbackResultIsShownWithoutARecording) {
     app->_set_audio(SLOVO_AUDIO);
     sites.set_fallback("мама",
