@@ -6,6 +6,7 @@
 #include "app/window/window_widgets.h"
 
 class QObject;
+class QTimer;
 
 namespace lirvanto::audio {
 class ErrorSink;
@@ -25,10 +26,13 @@ class AudioActions {
     void play_audio();
 
   private:
+    void show_download();
+
     QObject* ui_;
     WindowWidgets& w_;
     AppState& s_;
     std::shared_ptr<audio::ErrorSink> errors_;
+    QTimer* download_watch_ = nullptr;  // owned by ui_
 };
 
 }  // namespace lirvanto

@@ -18,6 +18,7 @@
 #include "app/commands/handler_guard.h"
 #include "app/window/button_colours.h"
 #include "app/window/qt_text.h"
+#include "app/window/status_line.h"
 #include "app/window/window_texts.h"
 #include "clipboard/first_word.h"
 #include "lookup/html/charset.h"
@@ -174,6 +175,7 @@ void copy_accented_to_clipboard(WindowWidgets& w, AppState& s) {
     // The program's own copy is no word copied from elsewhere: left for the monitor to
     // find, it would put the looked-up form (мама for Мама) over the word field's text.
     s._last_clip_text = clipboard->text();
+    w.status->confirm(copy_confirmation(accented), CONFIRMATION_MS);
 }
 
 }  // namespace lirvanto

@@ -19,6 +19,7 @@
 #include "app/commands/log_writer.h"
 #include "app/commands/show_result.h"
 #include "app/window/qt_text.h"
+#include "app/window/status_line.h"
 #include "app/window/window_texts.h"
 #include "lookup/text/text.h"
 #include "lookup/text/word_form.h"
@@ -98,6 +99,7 @@ void show_history_row(WindowWidgets& w, AppState& s, int row) {
     const HistoryEntry* shown = entry_at(s, row);
     if (!shown) return;
     show_result(w, s, shown->input, shown->result);
+    w.status->set_source({});  // a row from the history is no answer of a site
     // The word shown is the word in the field, ready to be replaced by the next one typed.
     w.word_var.set(shown->input);
     w.entry->selectAll();
@@ -124,6 +126,7 @@ std::optional<int> run_history_menu(WindowWidgets& w, AppState& s, const QPoint&
             clipboard->setText(accented);
             // The program's own copy is no word for the monitor to pick up.
             s._last_clip_text = accented;
+            w.status->confirm(copy_confirmation(accented), CONFIRMATION_MS);
         }
     }
     return std::nullopt;

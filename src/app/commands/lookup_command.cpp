@@ -14,6 +14,7 @@
 #include "app/commands/show_result.h"
 #include "app/window/busy_cursor.h"
 #include "app/window/dialogs.h"
+#include "app/window/display.h"
 #include "app/window/qt_text.h"
 #include "app/window/status_line.h"
 #include "app/window/window_texts.h"
@@ -76,26 +77,34 @@ void LookupCommand::fetch_word() {
     // The window stays live while the sources run; the wait cursor and the status line
     // say that a lookup is under way.
     if (!busy_) busy_ = std::make_unique<BusyCursor>();
-    w_.status_line->setText(asking_site(PRIMARY_SITE_LABEL));
+    // The result on display is old from now on: drawn muted until the lookup ends.
+    if (!runner_->running()) shown_muted_ = is_view_muted(w_.txt);
+    set_view_muted(w_.txt, true);
+    w_.status->set_source({});
+    w_.status->set_lookup(asking_site(PRIMARY_SITE_LABEL));
     runner_->start(
-        std::move(query), [this] { w_.status_line->setText(asking_site(FALLBACK_SITE_LABEL)); },
+        std::move(query), [this] { w_.status->set_lookup(asking_site(FALLBACK_SITE_LABEL)); },
         [this, word = to_qstring(word)](LookupOutcome outcome) {
             if (outcome.error) {
-                end_indication();
+                end_indication(true);
                 // Reported as a failure of the command; the display keeps what it showed.
                 run_handler("fetch_word", [&] { throw std::runtime_error(*outcome.error); });
             } else if (!outcome.result) {
-                end_indication();
+                end_indication(true);
                 apply_failure(outcome.primary_failure, outcome.fallback_failure);
             } else {
-                apply_result(word, *outcome.result);
-                end_indication();
+                const bool primary = outcome.primary_failure.kind == SiteFailure::Kind::none;
+                apply_result(word, *outcome.result,
+                             primary ? PRIMARY_SITE_LABEL : FALLBACK_SITE_LABEL);
+                end_indication(false);
             }
         });
 }
 
-void LookupCommand::apply_result(const QString& word, const LookupResult& result) {
+void LookupCommand::apply_result(const QString& word, const LookupResult& result,
+                                 const char* site_label) {
     show_result(w_, s_, word, result);
+    w_.status->set_source(source_site(site_label));
     if (on_result) on_result(word, result);
     select_looked_up_word();
     save_result(word, result.accented, result.accent_index);
@@ -122,14 +131,15 @@ void LookupCommand::select_looked_up_word() {
 void LookupCommand::cancel() {
     if (!runner_->running()) return;
     runner_->cancel();
-    end_indication();
+    end_indication(true);
 }
 
 bool LookupCommand::running() const { return runner_->running(); }
 
-void LookupCommand::end_indication() {
+void LookupCommand::end_indication(bool result_kept) {
     runner_->finished();
-    w_.status_line->clear();
+    if (result_kept) set_view_muted(w_.txt, shown_muted_);
+    w_.status->set_lookup({});
     busy_.reset();
 }
 

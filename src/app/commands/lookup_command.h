@@ -40,7 +40,8 @@ class LookupCommand {
     // The running lookup ends now, leaving no trace; without one it does nothing.
     void cancel();
     bool running() const;
-    void apply_result(const QString& word, const LookupResult& result);
+    // `site_label`: the site that gave it.
+    void apply_result(const QString& word, const LookupResult& result, const char* site_label);
     // Neither site had the word: the error dialog, which says why for each site, then the
     // display is cleared.
     void apply_failure(const SiteFailure& primary, const SiteFailure& fallback);
@@ -49,12 +50,15 @@ class LookupCommand {
     // Selects the word field's text when a lookup ends, unless the field was edited
     // meanwhile: the next word typed then replaces the last.
     void select_looked_up_word();
-    void end_indication();
+    // `result_kept`: the result shown before the lookup stays, as it was drawn.
+    void end_indication(bool result_kept);
 
     WindowWidgets& w_;
     AppState& s_;
     // The word field's text when the current lookup started.
     QString field_text_;
+    // Whether the view's word was muted before the running lookup muted it.
+    bool shown_muted_ = false;
     // The sources run here, off the UI thread; the wait cursor shows while they do.
     std::unique_ptr<LookupRunner> runner_;
     std::unique_ptr<BusyCursor> busy_;

@@ -252,6 +252,7 @@ WindowWidgets build_window(QWidget* root, const char* primary_site_label) {
     build_line_below_accented(column, w);
     build_history(column, w);
     w.status_line = make_status_line();
+    w.status = new StatusLine(w.status_line);
     column->addWidget(w.status_line);
 
     w.word_var.bind(w.entry);

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace lirvanto {
 
+class StatusLine;
+
 // Every widget of the window that something changes after it is built, the colours the
 // style gave the two coloured buttons, and the texts bound to the two fields. Filled by
 // build_window(); the widgets belong to the window.
@@ -37,8 +39,9 @@ struct WindowWidgets {
     QLabel* other_accented_label = nullptr;
     QLabel* dictionary_form_label = nullptr;
     QListWidget* history_list = nullptr;
-    // Along the bottom edge: which site a running lookup is asking; empty when idle.
+    // Along the bottom edge: what is under way, or which site gave the result.
     QLabel* status_line = nullptr;
+    StatusLine* status = nullptr;  // what status_line says
 };
 
 }  // namespace lirvanto

@@ -119,7 +119,7 @@ TEST_F(LookupWorkerTest, TheWindowGoesOnWhileTheSitesAreAskedAndSaysWhichOne) {
     EXPECT_EQ(geometries(root.get()), idle_layout) << "no widget moved";
 
     finish_lookup();
-    EXPECT_EQ(app->status_line->text(), "");
+    EXPECT_EQ(app->status_line->text(), "出典：slovnyk.me") << "the site that answered";
     EXPECT_EQ(override_cursor(), std::nullopt);
     EXPECT_EQ(app->accented_var.get(), "ма\u0301ма");
     EXPECT_EQ(geometries(root.get()), idle_layout);
