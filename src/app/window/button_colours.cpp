@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVariant>
 
+#include "app/window/contrast.h"
+
 namespace lirvanto {
 
 namespace {
@@ -17,6 +19,14 @@ constexpr const char* CURRENT_ACTIVE_BG = "lirvanto_active_bg";
 
 QString property_text(const QPushButton* button, const char* name) {
     return button->property(name).toString();
+}
+
+// Black or white, whichever reads better on `background`: the palette's own button text
+// may be white, as in a dark theme, and white on light green is 1.4:1.
+QColor text_colour_on(const QColor& background) {
+    return contrast_ratio(background, Qt::black) >= contrast_ratio(background, Qt::white)
+               ? QColor(Qt::black)
+               : QColor(Qt::white);
 }
 
 // A coloured button is drawn as a flat box in exactly its colour: the native bevel
@@ -34,9 +44,10 @@ void apply_style_sheet(QPushButton* button) {
         const QString base_name = bg_set ? bg : base.name();
         sheet = QStringLiteral(
                     "QPushButton { background-color: %1; border: 1px solid %2;"
-                    " border-radius: 3px; padding: 3px; }"
+                    " border-radius: 3px; padding: 3px; color: %4; }"
                     " QPushButton:pressed { background-color: %3; }")
-                    .arg(base_name, base.darker(140).name(), base.darker(110).name());
+                    .arg(base_name, base.darker(140).name(), base.darker(110).name(),
+                         text_colour_on(base).name());
         if (active_set)
             sheet +=
                 QStringLiteral(" QPushButton:hover:!pressed { background-color: %1; }").arg(active);

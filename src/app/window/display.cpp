@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include "app/window/button_colours.h"
+#include "app/window/contrast.h"
 #include "app/window/qt_text.h"
 #include "app/window/window_texts.h"
 
@@ -21,10 +22,13 @@ namespace lirvanto {
 
 namespace {
 
+// The red letter's colour, fixed whatever the palette.
+const QColor ACCENT_RED(255, 0, 0);
+
 // The view's "accent" format: the stressed letter in red.
 QTextCharFormat accent_format() {
     QTextCharFormat format;
-    format.setForeground(QColor(255, 0, 0));
+    format.setForeground(ACCENT_RED);
     return format;
 }
 
@@ -36,31 +40,48 @@ const QColor BAND_TEXT(0x3D, 0x2B, 0x00);
 constexpr int MUTED_TEXT_SHARE = 55;
 constexpr const char* MUTED_PROPERTY = "lirvanto_muted";
 
-constexpr const char* FOLLOWS_PROPERTY = "lirvanto_muted_follows";
+constexpr const char* FOLLOWS_PROPERTY = "lirvanto_palette_follows";
 
-// The muted colour, from the palette the view would have of its own.
-void apply_muted_colour(QTextEdit* view) {
-    if (!view->property(MUTED_PROPERTY).toBool()) {
-        // Back to the window's palette, following it if it changes.
-        view->setPalette(QPalette());
-        return;
-    }
+// What the red needs on the view's background: large text, so 3:1.
+constexpr double LARGE_TEXT_CONTRAST = 3.0;
+// The backgrounds the view takes where the palette's base does not give the red 3:1.
+const QColor DARK_VIEW_BASE(0x12, 0x12, 0x12);  // 4.9:1
+const QColor LIGHT_VIEW_BASE(Qt::white);        // 4.0:1
+
+// The palette's base, or where the red would not read on it, the nearest of a near-black
+// and white: a mid-grey dark theme gets the near-black.
+QColor view_base(const QPalette& palette) {
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    if (contrast_ratio(ACCENT_RED, base) >= LARGE_TEXT_CONTRAST) return base;
+    return relative_luminance(base) < 0.5 ? DARK_VIEW_BASE : LIGHT_VIEW_BASE;
+}
+
+// The view's base and, while muted, its text colour, from the application's palette.
+void apply_view_palette(QTextEdit* view) {
+    const QPalette app = QApplication::palette(view);
+    const QColor base = view_base(app);
+    const bool muted = view->property(MUTED_PROPERTY).toBool();
     QPalette palette;
-    const QColor colour = muted_text_colour(QApplication::palette(view));
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        palette.setColor(group, QPalette::Text, colour);
+    if (base != app.color(QPalette::Active, QPalette::Base) || muted) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Base, base);
+            if (muted) palette.setColor(group, QPalette::Text, muted_text_colour(app, base));
+        }
+    }
+    // Nothing set: the window's palette, followed when it changes.
     view->setPalette(palette);
 }
 
-// A palette applied later (a dark theme switched on) gets its own muted colour.
-class MutedColourFollower : public QObject {
+// A palette applied later (a dark theme switched on) gets its own background and muted
+// colour.
+class ViewPaletteFollower : public QObject {
   public:
     using QObject::QObject;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ApplicationPaletteChange)
-            apply_muted_colour(static_cast<QTextEdit*>(watched));
+            apply_view_palette(static_cast<QTextEdit*>(watched));
         return false;
     }
 };
@@ -138,9 +159,8 @@ void set_band_colours(QLabel* band) {
     band->setPalette(palette);
 }
 
-QColor muted_text_colour(const QPalette& palette) {
+QColor muted_text_colour(const QPalette& palette, const QColor& base) {
     const QColor text = palette.color(QPalette::Active, QPalette::Text);
-    const QColor base = palette.color(QPalette::Active, QPalette::Base);
     const auto mix = [](int a, int b) {
         return (a * MUTED_TEXT_SHARE + b * (100 - MUTED_TEXT_SHARE)) / 100;
     };
@@ -148,14 +168,18 @@ QColor muted_text_colour(const QPalette& palette) {
                   mix(text.blue(), base.blue()));
 }
 
+void fit_view_palette(QTextEdit* view) {
+    if (!view->property(FOLLOWS_PROPERTY).toBool()) {
+        view->setProperty(FOLLOWS_PROPERTY, true);
+        view->installEventFilter(new ViewPaletteFollower(view));
+    }
+    apply_view_palette(view);
+}
+
 void set_view_muted(QTextEdit* view, bool muted) {
     if (muted == is_view_muted(view)) return;
     view->setProperty(MUTED_PROPERTY, muted);
-    if (!view->property(FOLLOWS_PROPERTY).toBool()) {
-        view->setProperty(FOLLOWS_PROPERTY, true);
-        view->installEventFilter(new MutedColourFollower(view));
-    }
-    apply_muted_colour(view);
+    fit_view_palette(view);
 }
 
 bool is_view_muted(const QTextEdit* view) { return view->property(MUTED_PROPERTY).toBool(); }

@@ -43,8 +43,11 @@ void set_band_colours(QLabel* band);
 // looked up, or an old result while a lookup runs), or in the palette's own.
 void set_view_muted(QTextEdit* view, bool muted);
 bool is_view_muted(const QTextEdit* view);
-// The palette's text colour moved towards its base, still at 3:1 or more on it: what
-// the large type of the view needs.
-QColor muted_text_colour(const QPalette& palette);
+// The palette's text colour moved towards the view's `base`, still at 3:1 or more on it:
+// what the large type of the view needs.
+QColor muted_text_colour(const QPalette& palette, const QColor& base);
+// Gives the view a background on which its red letter reaches 3:1 in any palette, now
+// and whenever the application's palette changes.
+void fit_view_palette(QTextEdit* view);
 
 }  // namespace lirvanto

@@ -74,7 +74,9 @@ QString source_site(const char* site_label) {
     return QStringLiteral("出典：%1").arg(QLatin1String(site_label));
 }
 
-QString copy_confirmation(const QString& text) { return QStringLiteral("コピーしました：%1").arg(text); }
+QString copy_confirmation(const QString& text) {
+    return QStringLiteral("コピーしました：%1").arg(text);
+}
 
 QString downloading_recording() { return QStringLiteral("録音をダウンロード中…"); }
 

@@ -117,6 +117,7 @@ void build_view(QVBoxLayout* column, WindowWidgets& w) {
     w.txt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     set_one_line_size(w.txt, VIEW_CHARS);
     w.txt->setReadOnly(true);
+    fit_view_palette(w.txt);
     add_padded(row, w.txt);
 }
 
