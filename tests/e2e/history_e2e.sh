@@ -54,7 +54,7 @@ red="$(e2e_count_colour "$shot" '#FF0000')"
 [ "$red" -ge 20 ] || e2e_fail "no red letter in the screenshot ($red red pixels)"
 # The history's three rows: ink inside the list, which starts below the line under the
 # accented field and the history's heading, over about three rows of text.
-rows_ink="$(convert "$shot" -crop 560x92+160+453 +repage -format '%@' info: |
+rows_ink="$(convert "$shot" -crop 560x86+160+459 +repage -format '%@' info: |
     sed -n 's/^[0-9]*x\([0-9]*\)+[0-9]*+[0-9]*$/\1/p')"
 [ -n "$rows_ink" ] && [ "$rows_ink" -ge 50 ] && [ "$rows_ink" -le 90 ] ||
     e2e_fail "not three rows of history in the screenshot (${rows_ink:-no} rows of ink)"

@@ -64,7 +64,7 @@ other_shot="$(e2e_screenshot other-stresses.png)"
 
 # How many rows of the line below the accented field (above the history) carry ink.
 lines_ink_height() {
-    convert "$1" -crop 880x42+0+386 +repage -format '%@' info: |
+    convert "$1" -crop 880x42+0+392 +repage -format '%@' info: |
         sed -n 's/^[0-9]*x\([0-9]*\)+[0-9]*+[0-9]*$/\1/p'
 }
 plain_ink="$(lines_ink_height "$plain_shot")"

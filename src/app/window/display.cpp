@@ -6,6 +6,9 @@
 #include <QColor>
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPalette>
+#include <QPen>
 #include <QPushButton>
 #include <QStringList>
 #include <QTextCharFormat>
@@ -21,6 +24,8 @@
 namespace lirvanto {
 
 namespace {
+
+constexpr int FOCUS_FRAME_WIDTH = 2;
 
 // The red letter's colour, fixed whatever the palette.
 const QColor ACCENT_RED(255, 0, 0);
@@ -92,10 +97,25 @@ bool is_letter_of(std::u32string_view plain, std::optional<int> index) {
 
 }  // namespace
 
+void StressedWordView::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), FOCUS_FRAME_WIDTH));
+    const int inset = FOCUS_FRAME_WIDTH / 2;
+    painter.drawRect(viewport()->rect().adjusted(inset, inset, -inset - 1, -inset - 1));
+}
+
 void paint_stressed_word(QTextEdit* view, std::u32string_view plain,
                          std::optional<int> accent_index) {
     view->setReadOnly(false);
     view->clear();
+    view->setAccessibleDescription(
+        is_letter_of(plain, accent_index)
+            ? texts::stressed_letter(
+                  *accent_index + 1,
+                  to_qstring(plain.substr(static_cast<std::size_t>(*accent_index), 1)))
+            : QString());
     if (plain.empty()) {
         view->setReadOnly(true);
         return;

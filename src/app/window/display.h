@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPalette>
 #include <QString>
+#include <QTextEdit>
 
 #include <optional>
 #include <string>
@@ -11,15 +12,26 @@
 
 class QLabel;
 class QPushButton;
-class QTextEdit;
 
 namespace lirvanto {
 
 struct ButtonColours;
 
+// The stressed-word view: a text area that marks itself with a frame in the palette's
+// highlight colour while it has the keyboard focus, which the style draws for no
+// read-only text area.
+class StressedWordView : public QTextEdit {
+  public:
+    using QTextEdit::QTextEdit;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The stressed-word view shows `plain` with the letter at `accent_index` in red (RGB 255,
 // 0, 0); an index outside `plain`, or none, colours nothing. An empty `plain` leaves the
-// view empty. The view is read-only again afterwards.
+// view empty. The view is read-only again afterwards. Its accessible description names
+// the stressed letter, "アクセント：3 文字目の о", for a screen reader reads no colour.
 void paint_stressed_word(QTextEdit* view, std::u32string_view plain,
                          std::optional<int> accent_index);
 

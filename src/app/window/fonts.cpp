@@ -16,6 +16,9 @@ QFont make_font(const FontSpec& wanted) {
     // then look as if it carried no accent at all.
     families << QStringLiteral("Liberation Sans");
 #endif
+    // Japanese in a Japanese face: where the fallback prefers a Chinese one, the same
+    // characters would take Chinese shapes.
+    families << QString::fromLatin1(JAPANESE_FAMILY);
     font.setFamilies(families);
     font.setPointSize(wanted.points);
     return font;

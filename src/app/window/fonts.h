@@ -20,6 +20,15 @@ struct FontSpec {
 
 inline constexpr const char* FONT_FAMILY = IS_MAC ? "Helvetica" : "Arial";
 
+// The face asked for Japanese text, after FONT_FAMILY and before the system's fallback.
+#if defined(Q_OS_MACOS)
+inline constexpr const char* JAPANESE_FAMILY = "Hiragino Sans";
+#elif defined(Q_OS_WIN)
+inline constexpr const char* JAPANESE_FAMILY = "Yu Gothic UI";
+#else
+inline constexpr const char* JAPANESE_FAMILY = "Noto Sans CJK JP";
+#endif
+
 inline constexpr FontSpec MAIN_FONT{FONT_FAMILY, 16};
 inline constexpr FontSpec BUTTON_FONT{FONT_FAMILY, 14};
 inline constexpr FontSpec SMALL_FONT{FONT_FAMILY, 12};

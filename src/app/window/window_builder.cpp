@@ -3,6 +3,7 @@
 // status line.
 #include "app/window/window_builder.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +46,11 @@ constexpr int WORD_FIELD_CHARS = 28;
 constexpr int CLIP_TOGGLE_CHARS = 16;
 constexpr int VIEW_CHARS = 44;
 constexpr int ACCENTED_FIELD_CHARS = 40;
+
+// The room above the accented field's letters: this fraction of the line's height.
+constexpr int ACCENT_ROOM_FRACTION = 5;
+// Between the widgets and the window's left and right edges.
+constexpr int SIDE_MARGIN = 8;
 
 // Above and below the text of a line under the accented field, and of the band under
 // the view.
@@ -106,7 +112,7 @@ QLabel* build_heading(QVBoxLayout* column, const QString& text) {
 // The view's row spans the width, to centre a view narrower than its width.
 void build_view(QVBoxLayout* column, WindowWidgets& w) {
     QHBoxLayout* row = add_row(column, FIELD_ROW, true);
-    w.txt = new QTextEdit;
+    w.txt = new StressedWordView;
     w.txt->setFont(make_font(DISPLAY_FONT));
     w.txt->setAcceptRichText(false);
     w.txt->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -127,6 +133,9 @@ void build_accented_field(QVBoxLayout* column, WindowWidgets& w) {
     w.entry_accented = new QLineEdit;
     w.entry_accented->setFont(make_font(ACCENT_FONT));
     set_width_in_chars(w.entry_accented, ACCENTED_FIELD_CHARS);
+    // Room above the letters, so that an acute over і or a capital clears the frame.
+    w.entry_accented->setTextMargins(
+        0, QFontMetrics(w.entry_accented->font()).height() / ACCENT_ROOM_FRACTION, 0, 0);
     add_padded(row, w.entry_accented);
 }
 
@@ -225,6 +234,14 @@ void name_for_assistive_technology(QLabel* label, QWidget* field) {
     field->setAccessibleName(label->text());
 }
 
+void set_tooltips(const WindowWidgets& w) {
+    w.btn_fetch->setToolTip(texts::fetch_tooltip());
+    w.btn_clip_toggle->setToolTip(texts::clipboard_tooltip());
+    w.btn_paste->setToolTip(texts::paste_tooltip());
+    w.btn_copy->setToolTip(texts::copy_tooltip());
+    w.btn_audio->setToolTip(texts::audio_tooltip());
+}
+
 void set_tab_order(const WindowWidgets& w) {
     QWidget* chain[] = {w.entry,     w.btn_fetch,      w.btn_clip_toggle,
                         w.btn_paste, w.btn_copy,       w.btn_audio,
@@ -238,7 +255,8 @@ WindowWidgets build_window(QWidget* root, const char* primary_site_label) {
     WindowWidgets w;
     w.root = root;
     auto* column = new QVBoxLayout(root);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The status line keeps the bottom edge; nothing touches the sides at any size.
+    column->setContentsMargins(SIDE_MARGIN, 0, SIDE_MARGIN, 0);
     column->setSpacing(0);
 
     QLabel* word_label = nullptr;
@@ -263,6 +281,7 @@ WindowWidgets build_window(QWidget* root, const char* primary_site_label) {
     name_for_assistive_technology(word_label, w.entry);
     name_for_assistive_technology(colour_label, w.txt);
     name_for_assistive_technology(accented_label, w.entry_accented);
+    set_tooltips(w);
     set_tab_order(w);
     return w;
 }

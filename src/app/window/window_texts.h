@@ -21,6 +21,20 @@ inline QString audio_button(const char* site_label) {
 inline QString audio_available() { return QStringLiteral("🔊 発音（利用可）"); }
 inline QString colour_label() { return QStringLiteral("カラー表示（ナゴロス）"); }
 inline QString accented_label() { return QStringLiteral("アクセント記号付き"); }
+inline QString stressed_letter(int position, const QString& letter) {
+    return QStringLiteral("アクセント：%1 文字目の %2").arg(position).arg(letter);
+}
+inline QString fetch_tooltip() { return QStringLiteral("入力した単語を辞書で調べます（Enter）。"); }
+inline QString clipboard_tooltip() {
+    return QStringLiteral("オンの間、コピーした単語を単語欄に入れます。調べるのは Enter で。");
+}
+inline QString paste_tooltip() {
+    return QStringLiteral("クリップボードの最初の単語を単語欄に入れて調べます。");
+}
+inline QString copy_tooltip() {
+    return QStringLiteral("アクセント記号付きの形をクリップボードにコピーします。");
+}
+inline QString audio_tooltip() { return QStringLiteral("辞書サイトの録音を再生します。"); }
 inline QString other_accented_name() { return QStringLiteral("別のアクセント"); }
 inline QString other_accented_prefix() { return QStringLiteral("別のアクセント："); }
 inline QString other_accented_separator() { return QStringLiteral("、"); }
