@@ -84,11 +84,21 @@ class ViewPaletteFollower : public QObject {
     using QObject::QObject;
 
   protected:
+    // A new application palette reaches the view as ApplicationPaletteChange or, through
+    // its window, as PaletteChange; the view's own setPalette sends the latter too.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ApplicationPaletteChange)
+        const bool changed = event->type() == QEvent::ApplicationPaletteChange ||
+                             event->type() == QEvent::PaletteChange;
+        if (changed && !applying_) {
+            applying_ = true;
             apply_view_palette(static_cast<QTextEdit*>(watched));
+            applying_ = false;
+        }
         return false;
     }
+
+  private:
+    bool applying_ = false;
 };
 
 bool is_letter_of(std::u32string_view plain, std::optional<int> index) {

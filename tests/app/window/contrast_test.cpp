@@ -81,6 +81,11 @@ TEST_F(ContrastTest, TheProgramsOwnColoursReachAAInEveryPalette) {
     for (const auto& p : palettes) {
         SCOPED_TRACE(p.name);
         const PaletteScope scope(p.palette);
+        // The word muted under the previous palette takes this one's background.
+        const QColor base = p.palette.color(QPalette::Active, QPalette::Base);
+        if (contrast_ratio(QColor(255, 0, 0), base) >= 3.0) {
+            EXPECT_EQ(draw(app->txt).background, base);
+        }
         app->word_var.set("слово");
         lookup();
         for (QPushButton* green : {app->btn_clip_toggle, app->btn_audio}) {

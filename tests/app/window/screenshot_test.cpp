@@ -23,6 +23,8 @@ class ScreenshotTest : public AppTest {
         AppTest::SetUp();
         sites.set_primary("слово", SLOVO_PAGE);
         sites.set_primary("руки", RUKY_PAGE);
+        sites.set_primary("замок",
+                          "<html><body><b>з<span class=\"nagolos\">а</span>мок</b></body></html>");
     }
 
     void TearDown() override {
@@ -45,10 +47,22 @@ class ScreenshotTest : public AppTest {
 
 TEST_F(ScreenshotTest, LightAndDarkWithTheDictionaryFormAndTheHistory) {
     show_window();
-    for (const char* word : {"слово", "руки"}) {
+    save("history-empty.png", 1);
+    app->word_var.set("слово");
+    lookup();
+    save("screenshot.png", 1);
+    // A lookup under way: the old result muted, the status line naming the site.
+    sites.set_delay("замок", 1500);
+    app->word_var.set("замок");
+    app->fetch_word();
+    pump(200);
+    save("lookup-running.png", 1);
+    finish_lookup();
+    for (const char* word : {"руки"}) {
         app->word_var.set(QString::fromUtf8(word));
         lookup();
     }
+    save("history.png", 1);
     for (const bool dark : {false, true}) {
         const PaletteScope palette(dark ? dark_palette() : light_palette());
         for (const int scale : {1, 2})
