@@ -26,6 +26,7 @@ TEST_PACKAGES=(
     clang libclang-rt-14-dev valgrind libx11-dev libxfixes-dev
     weston xwayland qt6-wayland
     desktop-file-utils appstream dpkg-dev python3 clang-tidy
+    at-spi2-core python3-pyatspi dbus-daemon
 )
 
 as_root() {
