@@ -149,6 +149,12 @@ void set_connection_policy(CURL* h, const std::string& test_ca_file) {
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // A transfer ended while its host name is being resolved lets the resolver's thread
+    // go on alone instead of waiting for it: otherwise a cancel or a time-out would only
+    // return once the system's resolver gave up, holding the page client that long.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+#endif
     set_trust_store(h, test_ca_file);
 }
 
