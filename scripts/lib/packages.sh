@@ -2,14 +2,15 @@
 # Sourced by scripts/run and scripts/test.
 
 # To build and run the program: compiler, Qt, libcurl and OpenSSL (which the network module
-# links for its TLS warm-up), libxml2, ICU, the fonts the window
-# needs (Liberation Sans places U+0301 above its letter; Noto gives the Japanese texts and
-# the loudspeaker sign) and Qt's own translations (its context menus and dialog buttons
-# in Japanese).
+# links for its TLS warm-up), libxml2, ICU, fontconfig (read ahead of Qt), the fonts the
+# window needs (Liberation Sans places U+0301 above its letter; Noto gives the Japanese texts and
+# the loudspeaker sign), Qt's own translations (its context menus and dialog buttons
+# in Japanese), and SQLite, libzip and OpenSSL's libcrypto for the Anki export.
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config ca-certificates
     qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
-    libcurl4-openssl-dev libssl-dev libxml2-dev libicu-dev
+    libcurl4-openssl-dev libssl-dev libxml2-dev libicu-dev libfontconfig-dev
+    libsqlite3-dev libzip-dev
     fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji xdg-utils qt6-translations-l10n
 )
 
@@ -24,7 +25,7 @@ TEST_PACKAGES=(
     xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick util-linux iproute2
     clang libclang-rt-14-dev valgrind libx11-dev libxfixes-dev
     weston xwayland qt6-wayland
-    desktop-file-utils appstream dpkg-dev python3
+    desktop-file-utils appstream dpkg-dev python3 clang-tidy
 )
 
 as_root() {
