@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     root.show();
     // Once the window is on the screen, the lookup is made ready in the background.
     lirvanto::prepare_lookup_once_shown(root.windowHandle());
+    lirvanto::guard_exit_paths();
     const int rc = lirvanto::end_process_if_lookup_running(application.exec());
     return lirvanto::audio::end_process_if_workers_running(rc);
 }
