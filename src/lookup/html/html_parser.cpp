@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "lookup/html/browser_markup.h"
 #include "lookup/html/html.h"
 #include "lookup/html/libxml_compat.h"
 #include "lookup/html/page_text.h"
@@ -301,6 +302,8 @@ Document Document::parse(std::string_view utf8_html) {
         cleaned = without_nul_and_cr(utf8_html);
         utf8_html = cleaned;
     }
+    std::string rewritten;
+    if (detail::rewrite_for_browser_reading(utf8_html, rewritten)) utf8_html = rewritten;
 
     std::unique_ptr<xmlDoc, DocFree> doc(htmlNewDocNoDtD(nullptr, nullptr));
     if (!doc) throw std::runtime_error("HTML parser failed");
