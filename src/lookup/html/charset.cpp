@@ -137,10 +137,12 @@ std::string_view utf16_from_nul_pattern(std::string_view body) {
         nul_first += first;
         nul_second += second;
     }
-    // Markup is mostly ASCII: a good share of the pairs carry the NUL, all on one side.
+    // A page starts with markup or white space, and markup is mostly ASCII: the first
+    // character and a good share of the rest carry the NUL, all on the same side.
+    if (pairs < 2) return {};
     const std::size_t needed = std::max<std::size_t>(2, pairs / 4);
-    if (nul_second >= needed && nul_first == 0) return "utf-16le";
-    if (nul_first >= needed && nul_second == 0) return "utf-16be";
+    if (body[1] == '\0' && nul_second >= needed && nul_first == 0) return "utf-16le";
+    if (body[0] == '\0' && nul_first >= needed && nul_second == 0) return "utf-16be";
     return {};
 }
 
