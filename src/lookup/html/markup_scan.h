@@ -1,9 +1,11 @@
 #pragma once
 
-// Stepping over markup the way libxml2's releases all read it, without building anything:
-// where a start tag ends (quoted values may hold ">"), which runs in it are attribute
-// names, and where the text of a script or style element ends. The parse's budget reads
-// the page with these. Used by the html room only.
+// Stepping over markup the way libxml2's releases all read it (once browser_markup.h has
+// rewritten the page), without building anything: where a start tag ends (quoted values
+// may hold ">"), which runs in it are attribute names, and where a comment or the text of
+// an element whose content is text ends. Where releases could differ, each end is the
+// earliest any of them reads, so that no markup the parser reads is stepped over. The
+// parse's budget reads the page with these. Used by the html room only.
 
 #include <cstddef>
 #include <string_view>
@@ -26,10 +28,9 @@ class StartTagScan {
 
     // Whether the last read reached the tag's ">".
     bool ended() const { return state_ == State::ended; }
-    // Whether the tag opens a script or style element, whose text holds no markup.
-    bool opens_raw_text() const { return raw_text_; }
-    // "script" or "style" when opens_raw_text().
-    std::string_view raw_text_name() const { return raw_text_name_; }
+    // The name of the element the tag opens when its content is text (script, style,
+    // textarea, title, xmp, iframe, noembed, noframes, plaintext), else "".
+    std::string_view text_element() const { return text_element_; }
 
   private:
     enum class State {
@@ -48,17 +49,24 @@ class StartTagScan {
     State state_ = State::tag_name;
     char quote_ = 0;
     // The tag's name, lower case, as far as it is needed.
-    char tag_name_[8] = {};
+    char tag_name_[10] = {};
     std::size_t tag_name_length_ = 0;
-    bool raw_text_ = false;
-    std::string_view raw_text_name_;
+    std::string_view text_element_;
 };
 
-// Where the text of a script or style element named `name`, starting at `from`, ends: the
-// "<" of the first "</" + name (any case), as the release that ends it earliest reads it;
-// npos when none starts before `limit`.
+// The "<" of the first "</" + `name` (any case) at or after `from` and before `limit`;
+// npos when there is none.
 std::size_t raw_text_end(std::string_view page, std::size_t from, std::size_t limit,
                          std::string_view name);
+
+// Where the text of the element `text_element` (see StartTagScan), starting at `from`,
+// ends: at the "<" of its end tag, or at the page's end.
+std::size_t text_element_end(std::string_view page, std::size_t from,
+                             std::string_view text_element);
+
+// Where the comment whose "<!--" stands at `at` ends: just past the first "-->" or "--!>"
+// (the dashes of "<!--" may close it too), or at the page's end.
+std::size_t comment_end(std::string_view page, std::size_t at);
 
 template <typename OnName>
 std::size_t StartTagScan::read(std::string_view page, std::size_t at, std::size_t limit,

@@ -101,18 +101,27 @@ const xmlChar* MarkupBudget::end_tag_name_at(std::size_t at) const {
 template <typename OnName>
 std::size_t MarkupBudget::step_over(Place& place, std::size_t at, std::size_t limit,
                                     OnName&& on_name) {
-    if (!place.raw_text.empty()) {
-        const std::size_t end = raw_text_end(page_, at, limit, place.raw_text);
-        if (end == std::string_view::npos) return limit;
-        place.raw_text = {};
-        return end;
-    }
+    if (!place.in_start_tag) return std::min(place.skip_to, limit);
     at = place.tag.read(page_, at, limit, on_name);
     if (place.tag.ended()) {
         place.in_start_tag = false;
-        if (place.tag.opens_raw_text()) place.raw_text = place.tag.raw_text_name();
+        const std::string_view text_element = place.tag.text_element();
+        if (!text_element.empty()) place.skip_to = text_element_end(page_, at, text_element);
     }
     return at;
+}
+
+bool MarkupBudget::enter(Place& place, std::size_t at) const {
+    if (page_.substr(at, 4) == "<!--") {
+        place.skip_to = comment_end(page_, at);
+        return false;
+    }
+    if (at + 1 < page_.size() && is_ascii_letter(page_[at + 1])) {
+        place.in_start_tag = true;
+        place.tag = StartTagScan();
+        return true;
+    }
+    return false;
 }
 
 void MarkupBudget::account(std::size_t position, std::size_t fed, bool closing,
@@ -120,7 +129,7 @@ void MarkupBudget::account(std::size_t position, std::size_t fed, bool closing,
     position = std::min(position, fed);
     const char* const base = page_.data();
     while (scanned_ < position) {
-        if (behind_.in_start_tag || !behind_.raw_text.empty()) {
+        if (behind_.inside(scanned_)) {
             // A start tag's attributes were charged when it was handed over.
             scanned_ = step_over(behind_, scanned_, position, [] { return true; });
             continue;
@@ -150,10 +159,7 @@ void MarkupBudget::account(std::size_t position, std::size_t fed, bool closing,
         if (at + 5 <= page_.size() && ascii_lower_equals(page_.substr(at + 1, 4), "body")) {
             charge(std::max<std::size_t>(open_names.size(), 1));
         }
-        if (at + 1 < page_.size() && is_ascii_letter(page_[at + 1])) {
-            behind_.in_start_tag = true;
-            behind_.tag = StartTagScan();
-        }
+        enter(behind_, at);
         scanned_ = at + 1;
     }
     if (end_tag_pending_ && end_tag_end_ != position) settle_end_tag(open_names);
@@ -180,7 +186,7 @@ std::size_t MarkupBudget::affordable(std::size_t fed, std::size_t n, std::size_t
     };
     std::size_t at = fed;
     while (at < limit) {
-        if (ahead_.in_start_tag || !ahead_.raw_text.empty()) {
+        if (ahead_.inside(at)) {
             at = step_over(ahead_, at, limit, on_name);
         } else {
             const void* lt = std::memchr(base + at, '<', limit - at);
@@ -188,17 +194,13 @@ std::size_t MarkupBudget::affordable(std::size_t fed, std::size_t n, std::size_t
                 at = limit;
                 break;
             }
-            at = offset_of(lt, base) + 1;
-            if (at < page_.size()) {
-                const char next = page_[at];
-                if (next == '/') {
-                    ++ends;
-                } else if (is_ascii_letter(next)) {
-                    ++starts;
-                    ahead_.in_start_tag = true;
-                    ahead_.tag = StartTagScan();
-                    ahead_attributes_ = 0;
-                }
+            const std::size_t found = offset_of(lt, base);
+            at = found + 1;
+            if (at < page_.size() && page_[at] == '/') {
+                ++ends;
+            } else if (enter(ahead_, found)) {
+                ++starts;
+                ahead_attributes_ = 0;
             }
         }
         if (exhausted_ || over()) break;

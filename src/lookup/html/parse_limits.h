@@ -96,17 +96,22 @@ class MarkupBudget {
     const xmlChar* end_tag_name_ = nullptr;  // null: no element of the page has that name
     bool end_tag_pending_ = false;
     bool end_tag_closed_ = false;
-    // Where the scan for end tags stands: inside a start tag, or in the text of a script
-    // or style element.
+    // Where a scan stands: inside a start tag, or in what holds no markup (a comment, the
+    // text of a script or a textarea) up to skip_to.
     struct Place {
         bool in_start_tag = false;
         StartTagScan tag;
-        std::string_view raw_text;  // the element's name while in its text
+        std::size_t skip_to = 0;
+
+        bool inside(std::size_t at) const { return in_start_tag || at < skip_to; }
     };
-    // Steps `place` over the start tag or raw text it stands in, from `at` up to `limit`;
+    // Steps `place` over the start tag or text it stands in, from `at` up to `limit`;
     // returns where the scan goes on. `on_name` as StartTagScan::read takes it.
     template <typename OnName>
     std::size_t step_over(Place& place, std::size_t at, std::size_t limit, OnName&& on_name);
+    // At a "<" at `at` that may open a comment or a start tag: `place` enters it. Whether
+    // it opened a start tag.
+    bool enter(Place& place, std::size_t at) const;
 
     Place behind_;
     // The same for the bytes handed to the parser, with the attributes of its start tag
