@@ -30,6 +30,9 @@ std::string package_error(const anki::PackageOutcome& outcome,
             return file + " に書き込めませんでした。保存先を確かめてください。";
         case anki::PackageError::unreadable_media:
             return "音声ファイルを読み込めなかったため、" + file + " を書き出せませんでした。";
+        case anki::PackageError::module_missing:
+            return "書き出しに必要なモジュールを読み込めませんでした。インストールを確かめてくださ"
+                   "い。";
         case anki::PackageError::cancelled:
             return "書き出しを取り消しました。";
         case anki::PackageError::internal:

@@ -1,11 +1,11 @@
+// The Anki writer linked into the program: for the tests and the benchmarks.
+
 #include "app/commands/anki_module.h"
 
 namespace lirvanto {
 
 anki::PackageOutcome write_anki_package(const anki::PackageJob& job) {
-    anki::PackageOutcome outcome;
-    lirvanto_anki_write_package(&job, &outcome);
-    return outcome;
+    return anki::write_package(job);
 }
 
 }  // namespace lirvanto
