@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/anki_export_dialog.h"
 #include "app/commands/handler_guard.h"
 #include "app/commands/history.h"
 #include "app/commands/lookup_command.h"
@@ -59,10 +60,14 @@ void LirvantoApp::wire_history() {
     connect(history_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         run_handler("fetch_word", [&] { _look_up_history_row(history_list->row(item)); });
     });
-    connect(history_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (const std::optional<int> row = run_history_menu(*this, *this, pos))
-            run_handler("fetch_word", [&] { _look_up_history_row(*row); });
-    });
+    // The export of the whole log as an Anki deck: from the menu and with Ctrl+E.
+    auto* anki = new AnkiExportCommand(root);
+    connect(history_list, &QWidget::customContextMenuRequested, this,
+            [this, anki](const QPoint& pos) {
+                if (const std::optional<int> row =
+                        run_history_menu(*this, *this, pos, [anki] { anki->ask_and_start(); }))
+                    run_handler("fetch_word", [&] { _look_up_history_row(*row); });
+            });
     auto* reach = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), root);
     connect(reach, &QShortcut::activated, this,
             [this] { history_list->setFocus(Qt::ShortcutFocusReason); });

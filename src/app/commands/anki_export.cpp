@@ -87,10 +87,11 @@ std::vector<std::vector<anki::Sound>> make_sounds(
 AnkiExportResult export_anki_deck(const AnkiExportRequest& request) {
     AnkiExportResult result;
     std::mutex reporting;
+    std::size_t words = 0;
     const auto report = [&](AnkiExportProgress::Stage stage, std::size_t done, std::size_t total) {
         if (!request.progress) return;
         const std::lock_guard<std::mutex> lock(reporting);
-        request.progress({stage, done, total});
+        request.progress({stage, done, total, words});
     };
     report(AnkiExportProgress::Stage::reading, 0, 0);
 
@@ -105,6 +106,7 @@ AnkiExportResult export_anki_deck(const AnkiExportRequest& request) {
     anki::NoteSelection selection =
         anki::select_notes(log->rows, log->skipped_rows, request.log.filename().string());
     result.skipped_rows = selection.skipped_rows;
+    words = selection.notes.size();
 
     std::vector<std::vector<anki::Sound>> sounds(selection.notes.size());
     if (request.sounds) {

@@ -22,6 +22,7 @@ struct AnkiExportProgress {
     enum class Stage { reading, speaking, packaging } stage = Stage::reading;
     std::size_t done = 0;   // notes spoken, or thousandths of the package written
     std::size_t total = 0;  // notes, or 1000
+    std::size_t words = 0;  // the deck's notes, once the log is read
 };
 
 struct AnkiExportRequest {
