@@ -79,14 +79,20 @@ std::vector<Row> split_rows(std::string_view bytes) {
     return rows;
 }
 
-std::optional<std::optional<int>> parse_index(const std::string& text) {
-    if (text.empty()) return std::optional<int>();
+// The index field: empty for a word without a known stress, else a whole number.
+struct IndexField {
+    bool valid = false;
+    std::optional<int> index;
+};
+
+IndexField parse_index(const std::string& text) {
+    if (text.empty()) return {true, std::nullopt};
     int value = 0;
     const char* first = text.data();
     const char* last = first + text.size();
     const auto [ptr, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || ptr != last) return std::nullopt;
-    return std::optional<int>(value);
+    if (error != std::errc() || ptr != last) return {};
+    return {true, value};
 }
 
 std::optional<LoggedLookup> to_lookup(const Row& row) {
@@ -95,9 +101,9 @@ std::optional<LoggedLookup> to_lookup(const Row& row) {
     const std::string& accented = row.fields[1];
     if (input.empty() || accented.empty() || !is_valid_utf8(input) || !is_valid_utf8(accented))
         return std::nullopt;
-    const auto index = parse_index(row.fields[2]);
-    if (!index) return std::nullopt;
-    return LoggedLookup{input, accented, *index};
+    const IndexField index = parse_index(row.fields[2]);
+    if (!index.valid) return std::nullopt;
+    return LoggedLookup{input, accented, index.index};
 }
 
 // The log's last bytes, at most MAX_TAIL_BYTES; `cut` says whether the file is longer.

@@ -59,6 +59,7 @@ std::vector<HistoryEntry> read_logged_rows(const std::filesystem::path& log) {
                      logged.begin() +
                          static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(own, logged.size())));
     });
+    rows.reserve(logged.size());
     for (const LoggedLookup& row : logged) rows.push_back(from_log(row));
     return rows;
 }

@@ -134,7 +134,7 @@ std::string charset_from_content_type(std::string_view content_type) {
         if (pos == content_type.size() || content_type[pos] == ';') continue;
         ++pos;  // past the "="
         while (pos < content_type.size() && is_ascii_space(content_type[pos])) ++pos;
-        const std::string value = ascii_lower(trim_ascii_space(parameter_value(content_type, pos)));
+        std::string value = ascii_lower(trim_ascii_space(parameter_value(content_type, pos)));
         if (name == "charset" && !value.empty()) return value;
     }
     return {};

@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
-// The parser's own types stay behind this interface; only their names are declared here.
-struct _xmlNode;
-struct _xmlDoc;
+// The parser's own types stay behind this interface; only their names are declared here,
+// as libxml2 names its structs.
+struct _xmlNode;  // NOLINT(bugprone-reserved-identifier)
+struct _xmlDoc;   // NOLINT(bugprone-reserved-identifier)
 
 namespace lirvanto::html {
 

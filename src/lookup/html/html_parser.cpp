@@ -250,7 +250,8 @@ Document Document::parse(std::string_view utf8_html) {
     std::call_once(initialised, [] { xmlInitParser(); });
 
     // An empty view may have no data at all, which memchr and memcpy must not be given.
-    if (utf8_html.empty()) utf8_html = std::string_view("", 0);
+    if (utf8_html.empty())
+        utf8_html = std::string_view("", 0);  // NOLINT(bugprone-string-constructor)
     std::string cleaned;
     if (needs_line_and_nul_cleanup(utf8_html)) {
         cleaned = without_nul_and_cr(utf8_html);
