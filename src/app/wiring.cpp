@@ -16,6 +16,8 @@
 #include "app/commands/lookup_command.h"
 #include "app/commands/return_key.h"
 #include "app/lirvanto_app.h"
+#include "audio/downloaded.h"
+#include "lookup/text/text.h"
 
 using namespace lirvanto;
 
@@ -62,6 +64,16 @@ void LirvantoApp::wire_history() {
     });
     // The export of the whole log as an Anki deck: from the menu and with Ctrl+E.
     auto* anki = new AnkiExportCommand(root);
+    // This run's downloaded recordings go on the cards too, as their first sound.
+    anki->set_recordings([this] {
+        RecordingFiles found;
+        for (const HistoryEntry& row : history) {
+            if (!row.result.audio_url) continue;
+            if (auto file = audio::downloaded_recording(*row.result.audio_url))
+                found.emplace(u32_to_utf8(row.result.accented), *file);
+        }
+        return found;
+    });
     connect(history_list, &QWidget::customContextMenuRequested, this,
             [this, anki](const QPoint& pos) {
                 if (const std::optional<int> row =

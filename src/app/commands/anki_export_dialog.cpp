@@ -12,7 +12,6 @@
 
 #include <cstdio>
 
-#include "app/commands/anki_sounds.h"
 #include "app/window/window_texts.h"
 #include "records/results_log.h"
 
@@ -58,6 +57,10 @@ AnkiExportCommand::~AnkiExportCommand() {
     if (worker_.joinable()) worker_.join();
 }
 
+void AnkiExportCommand::set_recordings(std::function<RecordingFiles()> recordings) {
+    recordings_ = std::move(recordings);
+}
+
 void AnkiExportCommand::set_sound_maker(SoundMaker maker, std::string no_audio_reason) {
     sounds_for_tests_.emplace(std::move(maker), std::move(no_audio_reason));
 }
@@ -98,6 +101,7 @@ void AnkiExportCommand::start(const std::filesystem::path& target) {
     } else {
         request.sounds = export_sound_maker(request.no_audio_reason);
     }
+    if (recordings_) request.sounds = with_recordings(std::move(request.sounds), recordings_());
     request.progress = [this](const AnkiExportProgress& p) {
         QMetaObject::invokeMethod(
             this, [this, p] { show_progress(p); }, Qt::QueuedConnection);

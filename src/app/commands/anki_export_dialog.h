@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/commands/anki_export.h"
+#include "app/commands/anki_sounds.h"
 
 class QProgressDialog;
 class QWidget;
@@ -39,6 +40,8 @@ class AnkiExportCommand : public QObject {
     void start(const std::filesystem::path& target);
     bool running() const { return worker_.joinable(); }
 
+    // Where the recordings this run downloaded are, asked for at each start.
+    void set_recordings(std::function<RecordingFiles()> recordings);
     // For the tests: the sounds each export uses, instead of the speech's own.
     void set_sound_maker(SoundMaker maker, std::string no_audio_reason);
 
@@ -55,6 +58,7 @@ class AnkiExportCommand : public QObject {
     QProgressDialog* progress_ = nullptr;
     std::atomic<bool> cancel_{false};
     std::thread worker_;
+    std::function<RecordingFiles()> recordings_;
     std::optional<std::pair<SoundMaker, std::string>> sounds_for_tests_;
 };
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/commands/anki_export.h"
+#include "app/commands/anki_sounds.h"
+#include "audio/downloaded.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -198,6 +200,39 @@ TEST(AnkiExport, MakesTheSoundsOnSeveralThreadsInNoteOrder) {
     EXPECT_EQ(last_done, notes.size());
     EXPECT_GT(most.load(), 1);
     EXPECT_LE(most.load(), 4);
+}
+
+TEST(AnkiExport, ADownloadedRecordingStillOnDiskComesFirst) {
+    TempDir dir;
+    ASSERT_TRUE(dir.valid());
+    const fs::path kept = dir.path() / "kept.mp3";
+    std::ofstream(kept, std::ios::binary) << "ID3";
+    audio::remember_download("https://example.invalid/a.mp3", kept);
+    EXPECT_EQ(audio::downloaded_recording("https://example.invalid/a.mp3"), kept);
+    EXPECT_EQ(audio::downloaded_recording("https://example.invalid/b.mp3"), std::nullopt);
+
+    const SoundMaker speech = [](const anki::AnkiNote& note) {
+        return std::vector<anki::Sound>{{{}, "RIFF" + note.word, "wav"}};
+    };
+    const RecordingFiles recordings = {{"сло́во", kept}, {"ма́ма", dir.path() / "gone.mp3"}};
+    anki::AnkiNote slovo;
+    slovo.word = "сло́во";
+    anki::AnkiNote mama;
+    mama.word = "ма́ма";
+
+    const SoundMaker both = with_recordings(speech, recordings);
+    const auto slovo_sounds = both(slovo);
+    ASSERT_EQ(slovo_sounds.size(), 2u);
+    EXPECT_EQ(slovo_sounds[0].file, kept);
+    EXPECT_EQ(slovo_sounds[0].extension, "mp3");
+    EXPECT_EQ(slovo_sounds[1].bytes, "RIFFсло́во");
+    EXPECT_EQ(both(mama).size(), 1u) << "a recording removed since is left out";
+
+    const SoundMaker recordings_only = with_recordings({}, recordings);
+    ASSERT_TRUE(recordings_only);
+    EXPECT_EQ(recordings_only(slovo).size(), 1u);
+    EXPECT_TRUE(recordings_only(mama).empty());
+    EXPECT_FALSE(with_recordings({}, {}));
 }
 
 }  // namespace
