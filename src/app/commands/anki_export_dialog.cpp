@@ -95,13 +95,12 @@ void AnkiExportCommand::start(const std::filesystem::path& target) {
     request.log = std::filesystem::absolute(results_log_name(), error);
     request.target = target;
     request.cancel = &cancel_;
+    const bool own_speech = !sounds_for_tests_;
     if (sounds_for_tests_) {
         request.sounds = sounds_for_tests_->first;
         request.no_audio_reason = sounds_for_tests_->second;
-    } else {
-        request.sounds = export_sound_maker(request.no_audio_reason);
     }
-    if (recordings_) request.sounds = with_recordings(std::move(request.sounds), recordings_());
+    RecordingFiles recordings = recordings_ ? recordings_() : RecordingFiles();
     request.progress = [this](const AnkiExportProgress& p) {
         QMetaObject::invokeMethod(
             this, [this, p] { show_progress(p); }, Qt::QueuedConnection);
@@ -117,7 +116,11 @@ void AnkiExportCommand::start(const std::filesystem::path& target) {
     connect(progress_, &QProgressDialog::canceled, this, [this] { cancel_ = true; });
     progress_->show();
 
-    worker_ = std::thread([this, request = std::move(request)] {
+    worker_ = std::thread([this, own_speech, recordings = std::move(recordings),
+                           request = std::move(request)]() mutable {
+        // Looking for the speech program reads the file system: here, off the UI thread.
+        if (own_speech) request.sounds = export_sound_maker(request.no_audio_reason);
+        request.sounds = with_recordings(std::move(request.sounds), std::move(recordings));
         AnkiExportResult result = export_anki_deck(request);
         QMetaObject::invokeMethod(
             this, [this, result = std::move(result)] { end(result); }, Qt::QueuedConnection);
