@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "app/commands/anki_command_line.h"
 #include "app/commands/lookup_runner.h"
 #include "app/lirvanto_app.h"
 #include "app/startup/early_start.h"
@@ -11,6 +12,9 @@
 #include "audio/shutdown.h"
 
 int main(int argc, char** argv) {
+    // An option runs without a display, before anything of the window starts.
+    if (lirvanto::has_command_line_request(argc, argv))
+        return lirvanto::run_command_line(argc, argv);
     lirvanto::EarlyStart early_start;
     char** qt_argv = lirvanto::qt_arguments(argc, argv);
     QApplication application(argc, qt_argv);
