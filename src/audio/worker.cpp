@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/audio_content.h"
+#include "audio/downloaded.h"
 #include "audio/error_sink.h"
 #include "audio/failure.h"
 #include "audio/player.h"
@@ -90,6 +91,7 @@ void _worker(const std::string& url, const std::shared_ptr<ErrorSink>& errors) {
             std::filesystem::remove(file, ignored);
             throw;
         }
+        remember_download(url, file);
     } catch (...) {
         post_failure(*errors, std::current_exception());
     }

@@ -47,6 +47,11 @@ class ReturnFreedMemory {
     std::size_t page_bytes = 0;
 };
 
+void print_failure(const Source& source, const std::string& description) {
+    std::printf("%s: %s\n", source.failure_prefix.c_str(), description.c_str());
+    std::fflush(stdout);
+}
+
 // A gone page (404, 410) is a word the site does not know; the fallback site answers so.
 SiteFailure::Kind failure_kind(const http::Error& e) {
     switch (e.kind()) {
@@ -73,19 +78,25 @@ std::optional<LookupResult> fetch_from(const Source& source, std::u32string_view
     try {
         response = http::get_page(source.address(word), PAGE_USER_AGENT, PAGE_TIMEOUT_SECONDS);
     } catch (const http::Error& e) {
-        std::printf("%s: %s\n", source.failure_prefix.c_str(), e.what());
-        std::fflush(stdout);
+        print_failure(source, e.what());
         failure = {failure_kind(e), e.what()};
         return std::nullopt;
     }
     trim.page_bytes = response.body.size();
-    std::optional<LookupResult> found =
-        source.extract(parse_page(response.body, response.content_type));
-    failure = found ? SiteFailure{}
-                    : SiteFailure{SiteFailure::Kind::not_found,
-                                  "HTTP status " + std::to_string(response.status) +
-                                      ": no stress information on the page"};
-    return found;
+    const html::Document page = parse_page(response.body, response.content_type);
+    std::optional<LookupResult> result = source.extract(page);
+    failure = SiteFailure{};
+    if (result) return result;
+    // A page cut short is a failed request when it gave nothing: the reason is printed.
+    if (page.cut()) {
+        const std::string reason = html::describe(*page.cut());
+        print_failure(source, reason);
+        failure = {SiteFailure::Kind::unreadable, reason};
+    } else {
+        failure = {SiteFailure::Kind::not_found, "HTTP status " + std::to_string(response.status) +
+                                                     ": no stress information on the page"};
+    }
+    return result;
 }
 
 }  // namespace
