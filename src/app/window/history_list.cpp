@@ -7,7 +7,7 @@ namespace lirvanto {
 
 HistoryList::HistoryList(QWidget* parent) : QListWidget(parent) {}
 
-void HistoryList::setPlaceholderText(const QString& text) {
+void HistoryList::set_placeholder_text(const QString& text) {
     placeholder_ = text;
     viewport()->update();
 }

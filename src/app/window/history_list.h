@@ -10,8 +10,8 @@ class HistoryList : public QListWidget {
   public:
     explicit HistoryList(QWidget* parent = nullptr);
 
-    void setPlaceholderText(const QString& text);
-    QString placeholderText() const { return placeholder_; }
+    void set_placeholder_text(const QString& text);
+    QString placeholder_text() const { return placeholder_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -203,7 +203,7 @@ void build_dictionary_form_band(QVBoxLayout* column, WindowWidgets& w) {
 // a heading that names the key that reaches it.
 void build_history(QVBoxLayout* column, WindowWidgets& w) {
     auto* history = new HistoryList;
-    history->setPlaceholderText(texts::history_empty());
+    history->set_placeholder_text(texts::history_empty());
     w.history_list = history;
     QFont font = w.entry_accented->font();
     font.setPointSize(MAIN_FONT.points);

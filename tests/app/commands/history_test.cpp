@@ -244,7 +244,7 @@ TEST_F(HistoryTest, HasAHeadingThatNamesItsKeyAndSaysWhenItIsEmpty) {
         return rows_with_ink;
     };
     auto* list = static_cast<HistoryList*>(app->history_list);
-    EXPECT_EQ(list->placeholderText(), "まだ調べた単語はありません");
+    EXPECT_EQ(list->placeholder_text(), "まだ調べた単語はありません");
     EXPECT_GT(ink_rows(), 8) << "the placeholder drawn";
     const int empty_ink = ink_rows();
     look_up("слово");
