@@ -10,6 +10,7 @@
 
 #include "app/app_fixture.h"
 #include "app/window/qt_text.h"
+#include "audio/worker.h"
 
 namespace lirvanto::test {
 namespace {
@@ -62,6 +63,12 @@ TEST_F(FocusTest, AClickOnAnyButtonLeavesTheKeyboardWithTheWordField) {
         }
     }
     EXPECT_TRUE(app->clip_monitor_on) << "the toggle was clicked";
+    // The download the pronunciation button started ends before the window goes, without
+    // the event loop (which would show its failure): a worker still running when the test
+    // program ends would race its teardown.
+    for (int i = 0; i < 1000 && audio::active_workers() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(audio::active_workers(), 0);
 }
 
 TEST_F(FocusTest, TabAndSpaceOnAButtonLookUpAndKeepTheFocusThere) {
