@@ -3,13 +3,14 @@
 
 # To build and run the program: compiler, Qt, libcurl, libxml2, ICU, the fonts the window
 # needs (Liberation Sans places U+0301 above its letter; Noto gives the Japanese texts and
-# the loudspeaker sign) and Qt's own translations (its context menus and dialog buttons
-# in Japanese).
+# the loudspeaker sign), Qt's own translations (its context menus and dialog buttons
+# in Japanese) and espeak-ng with its voices, which speaks a word with its stress.
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config ca-certificates
     qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
     libcurl4-openssl-dev libxml2-dev libicu-dev
     fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji xdg-utils qt6-translations-l10n
+    espeak-ng espeak-ng-data
 )
 
 # Only for the tests: GoogleTest, Google Benchmark, the in-process HTTPS server, X11
