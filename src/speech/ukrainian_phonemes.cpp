@@ -139,6 +139,16 @@ std::vector<WordSpan> split_words(std::u32string_view text) {
 
 }  // namespace
 
+std::string_view describe_unspeakable(Unspeakable reason) {
+    switch (reason) {
+        case Unspeakable::foreign_letter:
+            return "ウクライナ語のアルファベット以外の文字を含む単語です";
+        case Unspeakable::no_stress:
+            break;
+    }
+    return "アクセントの位置が分からない単語です";
+}
+
 SpokenForm ukrainian_phonemes(std::u32string_view plain, std::optional<int> accent_index) {
     const std::u32string word = _to_lower_keep_uk(plain);
     if (!std::all_of(word.begin(), word.end(), is_known_char)) {

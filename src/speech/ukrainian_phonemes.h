@@ -12,6 +12,10 @@ enum class Unspeakable {
     foreign_letter,  // a letter outside the Ukrainian alphabet, a digit or a sign
 };
 
+// Why `reason` keeps a word from being spoken, in Japanese (UTF-8), as the window and the
+// error dialogs say it.
+std::string_view describe_unspeakable(Unspeakable reason);
+
 // A word as espeak-ng phoneme mnemonics of its Ukrainian voice, or why it cannot be said.
 struct SpokenForm {
     std::string mnemonics;  // what goes between "[[" and "]]"; empty when unspeakable
