@@ -1,29 +1,45 @@
 // The floor for page extraction: libxml2's HTML parser alone, with its own tree builder,
 // on a saved page, as a whole process. lirvanto-extract on the same page is measured
-// against it (scripts/parse-floor).
+// against it (scripts/parse-floor). The page is read the way lirvanto-extract reads it, in
+// 64 KiB blocks into one string, so that only the parse differs between the two.
 //   lirvanto_bare_parse FILE
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
-#include <fstream>
+#include <cstdio>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
+
+namespace {
+
+std::optional<std::string> read_file(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return std::nullopt;
+    std::string content;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return std::nullopt;
+    return content;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: lirvanto_bare_parse FILE\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) {
+    const std::optional<std::string> read = read_file(argv[1]);
+    if (!read) {
         std::cerr << "lirvanto_bare_parse: cannot read " << argv[1] << "\n";
         return 1;
     }
-    const std::string page = bytes.str();
+    const std::string& page = *read;
     htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
                                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                         HTML_PARSE_NONET | HTML_PARSE_COMPACT);

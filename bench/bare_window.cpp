@@ -13,9 +13,6 @@
 // handshake in memory and two small parses), freeing the warm-up's pages as the program
 // does: the floor for the program's memory once it is ready for its first lookup.
 
-#include <curl/curl.h>
-#include <dlfcn.h>
-
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -27,6 +24,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +32,9 @@
 #include <malloc.h>
 
 #include "lookup/prepare.h"
+#else
+#include "lookup/net/net_module.h"
+#include "modules/late_module.h"
 #endif
 
 namespace {
@@ -70,33 +71,21 @@ const Sample SAMPLES[] = {
     {u"0", 20},
 };
 
-// Loads libcurl and initialises it, and reads the CA bundle it names into an OpenSSL
-// store, as a lookup's preparation does. All of it is kept for the life of the process.
+// Loads libcurl, OpenSSL and the CA store as a lookup's preparation does, through the
+// program's own network module: a client is made and parses the CA bundle. All of it is
+// kept for the life of the process.
 void prepare_lookup_libraries() {
 #ifdef BARE_WINDOW_LOOKUP_READY
     lirvanto::prepare_lookup();
     malloc_trim(0);
 #else
-    void* curl = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!curl) return;
-    auto global_init = reinterpret_cast<CURLcode (*)(long)>(dlsym(curl, "curl_global_init"));
-    auto easy_init = reinterpret_cast<CURL* (*)()>(dlsym(curl, "curl_easy_init"));
-    auto version_info = reinterpret_cast<curl_version_info_data* (*)(CURLversion)>(
-        dlsym(curl, "curl_version_info"));
-    if (!global_init || !easy_init || !version_info) return;
-    global_init(CURL_GLOBAL_DEFAULT);
-    static CURL* const handle = easy_init();
-    (void)handle;
-    const char* bundle = version_info(CURLVERSION_NOW)->cainfo;
-    // libcurl brought OpenSSL's libcrypto in with it.
-    void* crypto = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-    if (!bundle || !crypto) return;
-    auto store_new = reinterpret_cast<void* (*)()>(dlsym(crypto, "X509_STORE_new"));
-    auto load_file =
-        reinterpret_cast<int (*)(void*, const char*)>(dlsym(crypto, "X509_STORE_load_file"));
-    if (!store_new || !load_file) return;
-    static void* const store = store_new();
-    if (store) load_file(store, bundle);
+    using Entry = const lirvanto::http::NetModule* (*)();
+    const auto entry = reinterpret_cast<Entry>(lirvanto::modules::load_late_module(
+        lirvanto::http::NET_MODULE_FILE, lirvanto::http::NET_MODULE_ENTRY));
+    const lirvanto::http::NetModule* net = entry ? entry() : nullptr;
+    if (!net || net->version != lirvanto::http::NET_MODULE_VERSION) return;
+    static lirvanto::http::Transport* const client = net->open();
+    if (client) net->load_trust_store(client, std::string());
 #endif
 }
 

@@ -50,6 +50,10 @@ endif()
 install(TARGETS lirvanto ${_runtime_set}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         BUNDLE DESTINATION .)
+# The network module, where the program finds it (src/modules/late_module.cpp).
+if(TARGET lirvanto-net)
+    install(TARGETS lirvanto-net LIBRARY DESTINATION ${LIRVANTO_MODULE_INSTALL_DIR})
+endif()
 
 if(APPLE OR WIN32)
     # Found again here for Qt's deployment helpers, which need its variables.
@@ -142,10 +146,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # context menus and dialog buttons into Japanese.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-noto-cjk, qt6-translations-l10n")
-# Loaded on the first lookup rather than linked, libcurl is invisible to dpkg-shlibdeps.
-if(LIRVANTO_LOAD_CURL_LATE)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcurl4")
-endif()
 # xdg-open plays the recordings; the emoji font draws the loudspeaker sign. Without
 # the Wayland plugin Qt runs through XWayland, so that one is only suggested.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-color-emoji")

@@ -1,14 +1,17 @@
 # Debian packages the project needs, and an idempotent installer for them.
 # Sourced by scripts/run and scripts/test.
 
-# To build and run the program: compiler, Qt, libcurl, libxml2, ICU, the fonts the window
-# needs (Liberation Sans places U+0301 above its letter; Noto gives the Japanese texts and
+# To build and run the program: compiler, Qt, libcurl and OpenSSL (which the network module
+# links for its TLS warm-up), libxml2, ICU, fontconfig (read ahead of Qt), the fonts the
+# window needs (Liberation Sans places U+0301 above its letter; Noto gives the Japanese texts and
 # the loudspeaker sign), Qt's own translations (its context menus and dialog buttons
-# in Japanese) and espeak-ng with its voices, which speaks a word with its stress.
+# in Japanese), SQLite, libzip and OpenSSL's libcrypto for the Anki export, and espeak-ng
+# with its voices, which speaks a word with its stress.
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config ca-certificates
     qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
-    libcurl4-openssl-dev libxml2-dev libicu-dev
+    libcurl4-openssl-dev libssl-dev libxml2-dev libicu-dev libfontconfig-dev
+    libsqlite3-dev libzip-dev
     fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji xdg-utils qt6-translations-l10n
     espeak-ng espeak-ng-data
 )
@@ -20,7 +23,7 @@ BUILD_PACKAGES=(
 # validators and Debian tools the packaging tests use. weston, xwayland and Qt's Wayland
 # plug-in make the Wayland session in which the program must still choose XWayland.
 TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
+    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev openssl
     xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick util-linux iproute2
     clang libclang-rt-14-dev valgrind libx11-dev libxfixes-dev
     weston xwayland qt6-wayland

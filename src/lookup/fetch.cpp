@@ -1,7 +1,12 @@
 #include "lookup/fetch.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "lookup/html/page.h"
 #include "lookup/net/http.h"
@@ -21,7 +26,29 @@ struct Source {
     std::optional<LookupResult> (*extract)(const html::Document& page);
 };
 
+// From this size on, the page's tree and text leave the lookup thread's heap holding tens
+// of megabytes it no longer uses; glibc keeps freed memory for reuse and gives it back to
+// the system only when asked. Below it, the trim would cost more than it returns.
+constexpr std::size_t TRIM_AFTER_BYTES = 256u << 10;
+
+// Gives the memory freed after a large page back to the system once the page, its tree
+// and its text are gone, however the reading ended, so that the idle window does not keep
+// the largest page's size for the rest of the run.
+class ReturnFreedMemory {
+  public:
+    ReturnFreedMemory() = default;
+    ReturnFreedMemory(const ReturnFreedMemory&) = delete;
+    ReturnFreedMemory& operator=(const ReturnFreedMemory&) = delete;
+    ~ReturnFreedMemory() {
+#ifdef __GLIBC__
+        if (page_bytes >= TRIM_AFTER_BYTES) malloc_trim(0);
+#endif
+    }
+    std::size_t page_bytes = 0;
+};
+
 std::optional<LookupResult> fetch_from(const Source& source, std::u32string_view word) {
+    ReturnFreedMemory trim;  // declared first, so it runs after the response is freed
     http::Response response;
     try {
         response = http::get_page(source.address(word), PAGE_USER_AGENT, PAGE_TIMEOUT_SECONDS);
@@ -30,6 +57,7 @@ std::optional<LookupResult> fetch_from(const Source& source, std::u32string_view
         std::fflush(stdout);
         return std::nullopt;
     }
+    trim.page_bytes = response.body.size();
     return source.extract(parse_page(response.body, response.content_type));
 }
 

@@ -1,20 +1,12 @@
 #include "records/history_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 
 #include "lookup/text/text.h"
+#include "records/log_file.h"
 #include "records/results_log.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace lirvanto {
 
@@ -108,54 +100,29 @@ std::optional<LoggedLookup> to_lookup(const Row& row) {
     return LoggedLookup{input, accented, *index};
 }
 
-#ifndef _WIN32
 // The log's last bytes, at most MAX_TAIL_BYTES; `cut` says whether the file is longer.
 std::optional<std::string> read_tail(const std::filesystem::path& log, bool& cut) {
-    const int fd = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        const std::size_t wanted = std::min(size, MAX_TAIL_BYTES);
-        cut = size > wanted;
-        std::string buffer(wanted, '\0');
-        std::size_t got = 0;
-        auto offset = static_cast<off_t>(size - wanted);
-        while (got < wanted) {
-            const ssize_t n = ::pread(fd, buffer.data() + got, wanted - got, offset);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-            offset += n;
-        }
-        buffer.resize(got);
-        bytes = std::move(buffer);
-    }
-    ::close(fd);
+    const LogFile file = LogFile::open_for_reading(log);
+    if (!file.is_open()) return std::nullopt;
+    const std::optional<FileStatus> status = file.status();
+    if (!status || !status->regular) return std::nullopt;
+    const auto size = static_cast<std::size_t>(status->size);
+    const std::size_t wanted = std::min(size, MAX_TAIL_BYTES);
+    cut = size > wanted;
+    std::string buffer(wanted, '\0');
+    buffer.resize(file.read_fully_at(buffer.data(), wanted, static_cast<long long>(size - wanted)));
+    return buffer;
+}
+
+std::string_view without_mark(std::string_view bytes) {
+    if (bytes.starts_with(RESULTS_LOG_BYTE_ORDER_MARK))
+        bytes.remove_prefix(RESULTS_LOG_BYTE_ORDER_MARK.size());
     return bytes;
 }
-#else
-std::optional<std::string> read_tail(const std::filesystem::path& log, bool& cut) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(log, error)) return std::nullopt;
-    const int fd = ::_wopen(log.c_str(), _O_RDONLY | _O_BINARY);
-    if (fd < 0) return std::nullopt;
-    const long long size = ::_lseeki64(fd, 0, SEEK_END);
-    std::optional<std::string> bytes;
-    if (size >= 0) {
-        const auto wanted = std::min<std::size_t>(static_cast<std::size_t>(size), MAX_TAIL_BYTES);
-        cut = static_cast<std::size_t>(size) > wanted;
-        ::_lseeki64(fd, size - static_cast<long long>(wanted), SEEK_SET);
-        std::string buffer(wanted, '\0');
-        const int n = ::_read(fd, buffer.data(), static_cast<unsigned>(wanted));
-        buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        bytes = std::move(buffer);
-    }
-    ::_close(fd);
-    return bytes;
+
+bool is_blank(const Row& row) {
+    return row.well_formed && row.fields.size() == 1 && row.fields[0].empty();
 }
-#endif
 
 }  // namespace
 
@@ -164,8 +131,8 @@ std::vector<LoggedLookup> parse_results_log(std::string_view bytes, std::size_t 
     if (starts_mid_row) {
         const std::size_t end = bytes.find('\n');
         bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
-    } else if (bytes.starts_with(RESULTS_LOG_BYTE_ORDER_MARK)) {
-        bytes.remove_prefix(RESULTS_LOG_BYTE_ORDER_MARK.size());
+    } else {
+        bytes = without_mark(bytes);
     }
     std::vector<Row> rows = split_rows(bytes);
     std::vector<LoggedLookup> found;
@@ -183,6 +150,51 @@ std::vector<LoggedLookup> read_results_log(const std::filesystem::path& log, std
     const std::optional<std::string> bytes = read_tail(log, cut);
     if (!bytes) return {};
     return parse_results_log(*bytes, max_rows, cut);
+}
+
+WholeResultsLog parse_whole_results_log(std::string_view bytes) {
+    const std::vector<Row> rows = split_rows(without_mark(bytes));
+    WholeResultsLog log;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i == 0 && rows[i].fields == results_log_header()) continue;
+        if (is_blank(rows[i])) continue;
+        if (auto lookup = to_lookup(rows[i])) {
+            log.rows.push_back(std::move(*lookup));
+        } else {
+            ++log.skipped_rows;
+        }
+    }
+    return log;
+}
+
+std::optional<WholeResultsLog> read_whole_results_log(const std::filesystem::path& log,
+                                                      int& error) {
+    const LogFile file = LogFile::open_for_reading(log);
+    if (!file.is_open()) {
+        error = file.open_error();
+        return std::nullopt;
+    }
+    const std::optional<FileStatus> status = file.status();
+    if (!status) {
+        error = EIO;
+        return std::nullopt;
+    }
+    if (!status->regular) {
+        error = status->directory ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::size_t>(status->size);
+    if (size > MAX_WHOLE_LOG_BYTES) {
+        error = EFBIG;
+        return std::nullopt;
+    }
+    std::string bytes(size, '\0');
+    if (file.read_fully_at(bytes.data(), size, 0) != size) {
+        error = EIO;
+        return std::nullopt;
+    }
+    error = 0;
+    return parse_whole_results_log(bytes);
 }
 
 }  // namespace lirvanto

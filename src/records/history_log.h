@@ -36,4 +36,22 @@ std::vector<LoggedLookup> parse_results_log(std::string_view bytes, std::size_t 
 std::vector<LoggedLookup> read_results_log(const std::filesystem::path& log,
                                            std::size_t max_rows = HISTORY_LOG_ROWS);
 
+// Every data row of a results log, oldest first, and how many rows were left out because
+// they are not three well-formed fields (as above). Blank lines are no rows.
+struct WholeResultsLog {
+    std::vector<LoggedLookup> rows;
+    std::size_t skipped_rows = 0;
+};
+WholeResultsLog parse_whole_results_log(std::string_view bytes);
+
+// A whole results log larger than this is refused rather than read into memory: it is
+// some 200 times the largest log a learner makes in years.
+inline constexpr std::size_t MAX_WHOLE_LOG_BYTES = 256u << 20;
+
+// Reads the whole log at `log` the way read_results_log() reads its end. Nothing, with
+// `error` set to an errno value, when it is missing (ENOENT), not a regular file, larger
+// than MAX_WHOLE_LOG_BYTES (EFBIG) or cannot be read.
+std::optional<WholeResultsLog> read_whole_results_log(const std::filesystem::path& log,
+                                                      int& error);
+
 }  // namespace lirvanto

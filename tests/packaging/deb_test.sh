@@ -25,7 +25,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Depends, one package name a line.
 depends="$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//; /^$/d')"
 has_dep() { grep -qx "$1" <<<"$depends"; }
-# libcurl4 is loaded on the first lookup, so only an explicit dependency brings it.
+# libcurl4 comes with the network module, which dpkg-shlibdeps reads as well.
 for pkg in fonts-liberation2 fonts-noto-cjk qt6-translations-l10n libqt6widgets6 libc6 libcurl4; do
     has_dep "$pkg" || fail "Depends lacks $pkg: $(field Depends)"
 done
@@ -39,9 +39,10 @@ dpkg-deb -x "$deb" "$root"
 [ "$(ls "$root")" = usr ] || fail "the package installs outside /usr: $(ls "$root")"
 check_file_list "$root/usr" "$src"
 
-# Every library the program links comes from a package that Depends names: the
-# computed dependencies cover the binary.
+# Every library the program and its module link comes from a package that Depends
+# names: the computed dependencies cover both.
 bin="$root/usr/bin/lirvanto"
+module="$root/usr/lib/lirvanto/liblirvanto-net.so"
 owner_of() {
     local p
     for p in "$1" "$(readlink -f "$1")" "/usr$1" "/usr$(readlink -f "$1")"; do
@@ -49,15 +50,20 @@ owner_of() {
     done
     return 1
 }
-linked="$(ldd "$bin")"
-while read -r soname; do
-    path="$(awk -v s="$soname" '$1 == s && $2 == "=>" { print $3; exit }' <<<"$linked")"
-    [ -n "$path" ] && [ "$path" != "not" ] || fail "$soname does not resolve on this system"
-    owner="$(owner_of "$path")" || fail "no package owns $path"
-    has_dep "$owner" || fail "$soname comes from $owner, which Depends lacks: $(field Depends)"
-done < <(readelf -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+for elf in "$bin" "$module"; do
+    linked="$(ldd "$elf")"
+    while read -r soname; do
+        # "NAME => PATH", or the dynamic loader's own "PATH (ADDRESS)".
+        path="$(awk -v s="$soname" '($1 == s && $2 == "=>") { print $3; exit }
+            substr($1, length($1) - length(s)) == "/" s { print $1; exit }' <<<"$linked")"
+        [ -n "$path" ] && [ "$path" != "not" ] || fail "$soname does not resolve on this system"
+        owner="$(owner_of "$path")" || fail "no package owns $path"
+        has_dep "$owner" || fail "$soname comes from $owner, which Depends lacks: $(field Depends)"
+    done < <(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+done
 
 if readelf -S "$bin" | grep -q '\.symtab'; then fail "the packaged program is not stripped"; fi
+check_module_loads "$bin" "$module"
 mode_owner="$(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/lirvanto" { print $1, $2 }')"
 [ "$mode_owner" = "-rwxr-xr-x root/root" ] || fail "usr/bin/lirvanto is '$mode_owner'"
 echo "package $(basename "$deb") OK; Depends: $(field Depends)"

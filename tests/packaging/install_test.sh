@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` into a DESTDIR puts exactly the expected files into the
-# GNUInstallDirs places under /usr, with the program executable.
+# GNUInstallDirs places under /usr, with the program executable; the program finds its
+# network module, installed and in the build tree alike.
 set -euo pipefail
 build="$1" src="$2" destdir="$3"
 # shellcheck source=lib.sh
@@ -18,4 +19,6 @@ cmp -s "$src/packaging/linux/io.github.lirvanto.Lirvanto.desktop" \
     fail "the installed desktop entry is not the one in packaging/linux"
 grep -q '^\.TH LIRVANTO 1 .*Lirvanto [0-9]' "$destdir/usr/share/man/man1/lirvanto.1" ||
     fail "the manual page did not get its version"
+check_module_loads "$destdir/usr/bin/lirvanto" "$destdir/usr/lib/lirvanto/liblirvanto-net.so"
+check_module_loads "$build/lirvanto" "$build/liblirvanto-net.so"
 echo "install layout OK"

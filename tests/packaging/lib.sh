@@ -1,12 +1,13 @@
 # Shared by the install and package tests: what an installed Lirvanto consists of.
 
 # Prints, sorted, every file an install under a prefix must hold, relative to the
-# prefix: the program, the desktop entry, the metainfo, each icon the source tree
+# prefix: the program, its network module, the desktop entry, the metainfo, each icon the source tree
 # has, the manual page, and the licence and README in the doc folder.
 expected_files() {
     local src="$1" id=io.github.lirvanto.Lirvanto dir
     {
         echo bin/lirvanto
+        echo lib/lirvanto/liblirvanto-net.so
         echo "share/applications/$id.desktop"
         echo "share/metainfo/$id.metainfo.xml"
         echo "share/icons/hicolor/scalable/apps/$id.svg"
@@ -32,4 +33,30 @@ check_file_list() {
 fail() {
     echo "FAIL: $*" >&2
     exit 1
+}
+
+# check_module_loads PROGRAM MODULE: PROGRAM, started without a display, maps the network
+# module from MODULE once its window is up, as it prepares the first lookup.
+check_module_loads() {
+    local program="$1" module="$2" work pid found=0
+    program="$(readlink -f "$program")"
+    module="$(readlink -f "$module")"
+    work="$(mktemp -d)"
+    (cd "$work" && QT_QPA_PLATFORM=offscreen exec "$program" >"$work/out" 2>&1) &
+    pid=$!
+    for _ in $(seq 200); do
+        if grep -qF "$module" "/proc/$pid/maps" 2>/dev/null; then
+            found=1
+            break
+        fi
+        sleep 0.05
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    if [ "$found" = 0 ]; then
+        cat "$work/out" >&2
+        rm -rf "$work"
+        fail "$program did not load $module"
+    fi
+    rm -rf "$work"
 }

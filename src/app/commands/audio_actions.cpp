@@ -1,25 +1,35 @@
+#include "app/commands/audio_actions.h"
+
 #include <QMessageBox>
 #include <QString>
 
-#include <memory>
-
-#include "app/lirvanto_app.h"
+#include "app/window/window_texts.h"
 #include "audio/error_sink.h"
 #include "audio/worker.h"
 
-void LirvantoApp::play_audio() {
-    if (!audio_url || audio_url->empty()) {
-        QMessageBox::warning(root, QStringLiteral("警告"),
+namespace lirvanto {
+
+AudioActions::AudioActions(QObject* ui, WindowWidgets& widgets, AppState& state)
+    : ui_(ui), w_(widgets), s_(state) {}
+
+AudioActions::~AudioActions() {
+    if (errors_) errors_->close();
+}
+
+void AudioActions::play_audio() {
+    if (!s_.audio_url || s_.audio_url->empty()) {
+        QMessageBox::warning(w_.root, texts::warning_title(),
                              QStringLiteral("この単語の発音データは見つかりませんでした。"));
         return;
     }
-    if (!audio_errors_) {
-        // Runs on the UI thread, as a queued call on this object.
-        audio_errors_ =
-            std::make_shared<lirvanto::audio::ErrorSink>(this, [this](const QString& description) {
-                QMessageBox::critical(root, QStringLiteral("エラー"),
-                                      QStringLiteral("音声を再生できませんでした: ") + description);
-            });
+    if (!errors_) {
+        // Runs on the UI thread, as a queued call on `ui`.
+        errors_ = std::make_shared<audio::ErrorSink>(ui_, [this](const QString& description) {
+            QMessageBox::critical(w_.root, texts::error_title(),
+                                  QStringLiteral("音声を再生できませんでした: ") + description);
+        });
     }
-    lirvanto::audio::start_worker(*audio_url, audio_errors_);
+    audio::start_worker(*s_.audio_url, errors_);
 }
+
+}  // namespace lirvanto

@@ -4,8 +4,8 @@
 
 #include <system_error>
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-#include <dlfcn.h>
+#ifdef LIRVANTO_EARLY_FONTCONFIG
+#include <fontconfig/fontconfig.h>
 #endif
 #ifdef LIRVANTO_EARLY_SESSION_BUS
 #include <QDBusConnection>
@@ -33,13 +33,11 @@ void join(std::thread& thread) {
 }  // namespace
 
 EarlyStart::EarlyStart() {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // There Qt's font database is fontconfig's, and the library came in with Qt's own.
-    // fontconfig sets its configuration up once, atomically, for whichever thread asks
-    // first; Qt's later FcInit() finds it made.
-    using FcInitFunction = int (*)();
-    if (auto fc_init = reinterpret_cast<FcInitFunction>(dlsym(RTLD_DEFAULT, "FcInit")))
-        fonts_ = start_thread(fc_init);
+#ifdef LIRVANTO_EARLY_FONTCONFIG
+    // There Qt's font database is fontconfig's, and Qt links the same library, so calling
+    // it loads nothing new. fontconfig sets its configuration up once, atomically, for
+    // whichever thread asks first; Qt's later FcInit() finds it made.
+    fonts_ = start_thread(&FcInit);
 #endif
 }
 

@@ -1,6 +1,7 @@
 #include "app/window/word_input.h"
 
 #include "lookup/text/text.h"
+#include "lookup/text/word_form.h"
 
 namespace lirvanto {
 
@@ -22,6 +23,6 @@ std::u32string clean_typed_word(std::u32string_view typed) {
     return std::u32string(trim(kept));
 }
 
-std::u32string site_query_form(std::u32string_view word) { return plain_word_form(word); }
+std::u32string site_query_form(std::u32string_view word) { return written_word_form(word); }
 
 }  // namespace lirvanto

@@ -11,9 +11,10 @@ namespace lirvanto {
 // or the results log.
 std::u32string clean_typed_word(std::u32string_view typed);
 
-// The form of a cleaned word that the sites are asked for: without its stress marks, and
-// with ’ (U+2019) and ʼ (U+02BC) as the apostrophe U+0027, which is how both sites write
-// it in their pages.
+// The form of a cleaned word that the sites are asked for: the word as a dictionary knows
+// it (written_word_form: without the stress signs learners copy, Latin look-alikes made
+// Cyrillic), with ’ (U+2019) and ʼ (U+02BC) as the apostrophe U+0027, which is how both
+// sites write it in their pages.
 std::u32string site_query_form(std::u32string_view word);
 
 }  // namespace lirvanto

@@ -1,27 +1,17 @@
+// The API side of the HTTP client: cancellation, the page client and the test seam. The
+// transfers themselves run in curl_transport.cpp, behind the table of net_module.h.
+
 #include "lookup/net/http.h"
 
-#include <curl/curl.h>
-
-#ifndef _WIN32
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <mutex>
 #include <utility>
 
+#include "lookup/net/net_module.h"
 #include "lookup/text/url.h"
 
 namespace lirvanto::http {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::mutex test_transport_mutex;
 std::optional<TestTransport> test_transport;
@@ -33,215 +23,56 @@ std::optional<TestTransport> current_test_transport() {
 
 thread_local std::shared_ptr<Cancellation> scope_cancellation;
 
-void global_init_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// Why a transfer was ended by this client rather than by libcurl.
-enum class Stop { none, cancelled, deadline, stalled, wire, body };
-
-struct Transfer {
-    std::string body;
-    Stop stop = Stop::none;
-    long idle_timeout_s = 12;
-    Clock::time_point deadline;
-    std::shared_ptr<Cancellation> cancel;
-    std::uint64_t received = 0;  // bytes libcurl reported reading, headers included
-    std::uint64_t last_received = 0;
-    curl_off_t last_pretransfer = 0;
-    Clock::time_point last_activity = Clock::now();
-    CURL* handle = nullptr;
-};
-
-// Decides whether the transfer must end now. Called from libcurl's callbacks, so a flood
-// is cut off within one read, and from the wait loop, so a silent server is too.
-//
-// The idle time-out counts from the moment the connection was up: a slow transfer that
-// keeps moving is never cut off by it, only by the total deadline.
-bool must_stop(Transfer& t) {
-    if (t.stop != Stop::none) return true;
-    if (t.cancel && t.cancel->cancelled()) {
-        t.stop = Stop::cancelled;
-    } else if (t.received > MAX_WIRE_BYTES) {
-        t.stop = Stop::wire;
-    } else {
-        const auto now = Clock::now();
-        curl_off_t pretransfer = 0;
-        curl_easy_getinfo(t.handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
-        if (now >= t.deadline) {
-            t.stop = Stop::deadline;
-        } else if (t.received != t.last_received || pretransfer != t.last_pretransfer) {
-            t.last_received = t.received;
-            t.last_pretransfer = pretransfer;
-            t.last_activity = now;
-        } else if (pretransfer != 0 &&  // still connecting: the connect time-out governs
-                   now - t.last_activity >= std::chrono::seconds(t.idle_timeout_s)) {
-            t.stop = Stop::stalled;
-        }
+// The request's own time-outs, unless the test seam replaces them.
+TransferSpec spec_for(const Request& request, const std::optional<TestTransport>& seam) {
+    TransferSpec spec;
+    spec.url = url::escape_disallowed(request.url);
+    // Once on https, a redirect must not drop to plain text, where anyone on the way could
+    // answer in the site's name.
+    spec.redirect_protocols = url::scheme_of(spec.url) == "https" ? "https" : "http,https";
+    spec.user_agent = request.user_agent ? *request.user_agent : own_user_agent();
+    const bool seam_timeout = seam && seam->timeout_s;
+    spec.connect_timeout_s = seam_timeout ? *seam->timeout_s : request.connect_timeout_s;
+    spec.idle_timeout_s = seam_timeout ? *seam->timeout_s : request.idle_timeout_s;
+    spec.total_timeout = seam && seam->total_timeout
+                             ? *seam->total_timeout
+                             : std::chrono::seconds(request.total_timeout_s);
+    if (seam) {
+        spec.connect_to = seam->connect_to;
+        spec.ca_file = seam->ca_file;
     }
-    return t.stop != Stop::none;
+    if (request.cancel) spec.cancelled = &request.cancel->cancelled_flag();
+    return spec;
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    if (!t) return 0;  // outside a request
-    const size_t n = size * count;
-    if (t->body.size() + n > MAX_BODY_BYTES) {
-        t->stop = Stop::body;
-        return 0;
+Response response_or_throw(TransferOutcome&& outcome) {
+    switch (outcome.end) {
+        case TransferOutcome::End::response:
+            return std::move(outcome.response);
+        case TransferOutcome::End::cancelled:
+            throw Cancelled();
+        case TransferOutcome::End::failure:
+            break;
     }
-    if (must_stop(*t)) return 0;
-    t->body.append(data, n);
-    return n;
-}
-
-// libcurl keeps every header line and trailer it is given; ending the transfer here
-// keeps that store within the wire bound.
-size_t on_header(char*, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    return t && !must_stop(*t) ? size * count : 0;
-}
-
-// Everything libcurl reads passes through here: the TLS records as they arrive (so a
-// header that trickles in byte by byte counts byte by byte), then the header lines and
-// the body as sent, with its chunk framing and trailers. Where the TLS library reports no
-// records, a header counts once its line is complete.
-int on_debug(CURL*, curl_infotype type, char*, size_t size, void* user) {
-    if (!user) return 0;  // between requests
-    if (type == CURLINFO_SSL_DATA_IN || type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN)
-        static_cast<Transfer*>(user)->received += size;
-    return 0;
-}
-
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto* t = static_cast<Transfer*>(user);
-    return !t || must_stop(*t) ? 1 : 0;
-}
-
-// The CA bundle libcurl was built with, named explicitly: the handle is reused, and a
-// request must not inherit another's trust store. With a bundle file and no CA folder,
-// libcurl keeps the parsed store cached in the client's multi handle instead of
-// re-reading the whole system bundle for every request.
-void set_trust_store(CURL* h, const std::string& test_ca_file) {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    const char* bundle = !test_ca_file.empty() ? test_ca_file.c_str() : info->cainfo;
-    curl_easy_setopt(h, CURLOPT_CAINFO, bundle);
-    if (bundle) curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
-#ifdef _WIN32
-    // Windows has no bundle file: trust the system's certificate store.
-    curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-#endif
-}
-
-// What every use of the handle sets alike, the trust store warm-up included, so that it
-// parses the very store the requests look up. Nothing of one transfer serves the next: no
-// connection, no TLS session to resume, no DNS answer. Only the parsed CA store stays,
-// which is configuration.
-void set_connection_policy(CURL* h, const std::optional<TestTransport>& seam) {
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
-    curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
-    set_trust_store(h, seam ? seam->ca_file : std::string());
-}
-
-std::string seconds_text(std::chrono::milliseconds d) {
-    if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000);
-    return std::to_string(d.count() / 1000) + "." + std::to_string(d.count() % 1000 / 100);
-}
-
-std::string mebibytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
-
-Error::Kind kind_of(CURLcode rc, long redirects) {
-    switch (rc) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
-            return Error::Kind::connect;
-        case CURLE_OPERATION_TIMEDOUT:
-            return Error::Kind::timeout;
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CIPHER:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_ISSUER_ERROR:
-        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_INVALIDCERTSTATUS:
-        case CURLE_SSL_CRL_BADFILE:
-        case CURLE_USE_SSL_FAILED:
-            return Error::Kind::tls;
-        case CURLE_TOO_MANY_REDIRECTS:
-            return Error::Kind::redirect;
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            return redirects > 0 ? Error::Kind::redirect : Error::Kind::other;
-        case CURLE_FILESIZE_EXCEEDED:
-            return Error::Kind::too_large;
-        default:
-            return Error::Kind::other;
-    }
-}
-
-// Runs the easy handle on `multi` until it is done or `wait` returns false. Between
-// rounds, `wait` decides whether to go on and sleeps until there is more to do.
-template <typename Wait>
-CURLcode drive(CURLM* multi, CURL* h, Wait wait) {
-    curl_multi_add_handle(multi, h);
-    CURLcode rc = CURLE_OK;
-    for (bool done = false; !done;) {
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int left = 0;
-        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
-            if (m->msg == CURLMSG_DONE && m->easy_handle == h) {
-                rc = m->data.result;
-                done = true;
-            }
-        }
-        if (!done && !wait()) break;
-    }
-    curl_multi_remove_handle(multi, h);
-    return rc;
-}
-
-// Runs the easy handle on `multi` until it is done or `t` says stop. While waiting, the
-// client sleeps in curl_multi_poll, which Cancellation::cancel() wakes.
-CURLcode run(CURLM* multi, CURL* h, Transfer& t) {
-    return drive(multi, h, [&] {
-        if (must_stop(t)) return false;
-        // Woken by the socket, libcurl's own timers, cancel(), or at the latest when the
-        // deadline or a second has passed, to look at the idle time-out again.
-        const auto to_deadline =
-            std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now());
-        const int wait_ms =
-            static_cast<int>(std::clamp<std::int64_t>(to_deadline.count(), 0, 1000));
-        curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
-        return true;
-    });
+    throw Error(outcome.kind, outcome.message, outcome.status);
 }
 
 }  // namespace
 
-const char* Cancelled::what() const noexcept { return "cancelled"; }
-
 void Cancellation::cancel() {
     cancelled_.store(true);
     std::lock_guard lock(mutex_);
-    for (CURLM* multi : waiting_) curl_multi_wakeup(multi);
+    for (Transport* waiting : waiting_) net_module().wake(waiting);
 }
 
-void Cancellation::attach(CURLM* multi) {
+void Cancellation::attach(Transport* waiting) {
     std::lock_guard lock(mutex_);
-    waiting_.push_back(multi);
+    waiting_.push_back(waiting);
 }
 
-void Cancellation::detach(CURLM* multi) {
+void Cancellation::detach(Transport* waiting) {
     std::lock_guard lock(mutex_);
-    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), multi));
+    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), waiting));
 }
 
 CancelScope::CancelScope(std::shared_ptr<Cancellation> c)
@@ -250,184 +81,30 @@ CancelScope::CancelScope(std::shared_ptr<Cancellation> c)
 CancelScope::~CancelScope() { scope_cancellation = std::move(previous_); }
 
 std::string own_user_agent() {
-    const char* version = curl_version_info(CURLVERSION_NOW)->version;
-    return std::string("libcurl/") + (version ? version : "");
+    std::string agent;
+    net_module().own_user_agent(agent);
+    return agent;
 }
 
-Client::Client() {
-    global_init_once();
-    handle_ = curl_easy_init();
-    if (!handle_) throw Error("could not create an HTTP client");
-    multi_ = curl_multi_init();
-    if (!multi_) {
-        curl_easy_cleanup(handle_);
-        throw Error("could not create an HTTP client");
-    }
+Client::Client() : transport_(net_module().open()) {
+    if (!transport_) throw Error("could not create an HTTP client");
 }
 
-Client::~Client() {
-    curl_multi_cleanup(multi_);
-    curl_easy_cleanup(handle_);
-}
+Client::~Client() { net_module().close(transport_); }
 
 Response Client::get(const Request& request) {
     if (request.cancel && request.cancel->cancelled()) throw Cancelled();
-    const std::optional<TestTransport> seam = current_test_transport();
-    Transfer t;
-    t.handle = handle_;
-    t.cancel = request.cancel;
-    t.idle_timeout_s = seam && seam->timeout_s ? *seam->timeout_s : request.idle_timeout_s;
-    const long connect_timeout =
-        seam && seam->timeout_s ? *seam->timeout_s : request.connect_timeout_s;
-    const std::chrono::milliseconds total = seam && seam->total_timeout
-                                                ? *seam->total_timeout
-                                                : std::chrono::seconds(request.total_timeout_s);
-    t.deadline = Clock::now() + total;
-    const std::string address = url::escape_disallowed(request.url);
-    char errors[CURL_ERROR_SIZE] = {};
-
-    curl_slist* connect_to = nullptr;
-    if (seam) {
-        for (const auto& entry : seam->connect_to)
-            connect_to = curl_slist_append(connect_to, entry.c_str());
-    }
-
-    CURL* h = handle_;
-    curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Once on https, a redirect must not drop to plain text, where anyone on the way could
-    // answer in the site's name.
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR,
-                     url::scheme_of(address) == "https" ? "https" : "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connect_timeout);
-    const std::string user_agent = request.user_agent ? *request.user_agent : own_user_agent();
-    curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent.c_str());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-    // Verbose only so that the debug callback is called; libcurl then writes nothing itself.
-    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, on_debug);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &t);
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors);
-    curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to);
-    set_connection_policy(h, seam);
-
-    if (t.cancel) t.cancel->attach(multi_);
-    const CURLcode rc = run(multi_, h, t);
-    if (t.cancel) t.cancel->detach(multi_);
-
-    Response response;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
-    const char* content_type = nullptr;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &content_type);
-    if (content_type) response.content_type = content_type;
-    const char* effective = nullptr;
-    curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
-    response.url = effective ? effective : address;
-    long redirects = 0;
-    curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
-
-    // Nothing of this request may stay behind in the reused handle.
-    curl_easy_setopt(h, CURLOPT_CONNECT_TO, nullptr);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, nullptr);
-    curl_slist_free_all(connect_to);
-
-    switch (t.stop) {
-        case Stop::none:
-            break;
-        case Stop::cancelled:
-            throw Cancelled();
-        case Stop::deadline:
-            throw Error(Error::Kind::timeout,
-                        "no complete response within " + seconds_text(total) + " s: " + address);
-        case Stop::stalled:
-            throw Error(
-                Error::Kind::timeout,
-                "no data received for " + std::to_string(t.idle_timeout_s) + " s: " + address);
-        case Stop::wire:
-            throw Error(Error::Kind::too_large, "the response took more than " +
-                                                    mebibytes(MAX_WIRE_BYTES) +
-                                                    " on the wire: " + address);
-        case Stop::body:
-            throw Error(Error::Kind::too_large, "the response is larger than " +
-                                                    mebibytes(MAX_BODY_BYTES) + ": " + address);
-    }
-    if (rc != CURLE_OK) {
-        std::string message = curl_easy_strerror(rc);
-        if (errors[0]) message += std::string(": ") + errors;
-        const Error::Kind kind = kind_of(rc, redirects);
-        if (kind == Error::Kind::redirect && rc == CURLE_UNSUPPORTED_PROTOCOL)
-            message = "redirect from https to another scheme refused: " + response.url;
-        throw Error(kind, message);
-    }
-    if (response.status >= 400 && response.status <= 599) {
-        throw Error(Error::Kind::status,
-                    "HTTP status " + std::to_string(response.status) + " for " + response.url,
-                    response.status);
-    }
-    response.body = std::move(t.body);
-    return response;
+    const TransferSpec spec = spec_for(request, current_test_transport());
+    TransferOutcome outcome;
+    if (request.cancel) request.cancel->attach(transport_);
+    net_module().get(transport_, spec, outcome);
+    if (request.cancel) request.cancel->detach(transport_);
+    return response_or_throw(std::move(outcome));
 }
 
 void Client::load_trust_store() {
-#ifdef _WIN32
-    // The system's certificate store is read by Windows itself, not parsed here.
-#else
     const std::optional<TestTransport> seam = current_test_transport();
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener < 0) return;
-    sockaddr_in self{};
-    self.sin_family = AF_INET;
-    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof self;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&self), length) != 0 ||
-        listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&self), &length) != 0) {
-        close(listener);
-        return;
-    }
-    const std::string address = "https://127.0.0.1:" + std::to_string(ntohs(self.sin_port)) + "/";
-
-    // libcurl parses the store as it sets up the TLS session, before its first message;
-    // the socket then closes on it, and the handshake ends there.
-    CURL* h = handle_;
-    curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
-    set_connection_policy(h, seam);
-
-    const auto give_up = Clock::now() + std::chrono::seconds(2);
-    drive(multi_, h, [&] {
-        if (Clock::now() >= give_up) return false;
-        curl_waitfd incoming{listener, CURL_WAIT_POLLIN, 0};
-        curl_multi_poll(multi_, &incoming, 1, 100, nullptr);
-        if (incoming.revents) {
-            const int accepted = accept(listener, nullptr, nullptr);
-            if (accepted >= 0) close(accepted);
-        }
-        return true;
-    });
-    close(listener);
-#endif
+    net_module().load_trust_store(transport_, seam ? seam->ca_file : std::string());
 }
 
 namespace {
@@ -460,5 +137,7 @@ void set_test_transport(std::optional<TestTransport> transport) {
     std::lock_guard lock(test_transport_mutex);
     test_transport = std::move(transport);
 }
+
+int warm_up_tls_library() { return net_module().warm_up_tls(); }
 
 }  // namespace lirvanto::http

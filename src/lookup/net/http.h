@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-typedef void CURL;
-typedef void CURLM;
-
 namespace lirvanto::http {
 
 class Cancellation;
+struct Transport;  // the network library's side of a Client (net_module.h)
 
 struct Request {
     std::string url;
@@ -55,7 +53,7 @@ class Error : public std::runtime_error {
 // the sources' `catch (const http::Error&)` lets it pass without printing anything.
 class Cancelled : public std::exception {
   public:
-    const char* what() const noexcept override;  // "cancelled"
+    const char* what() const noexcept override { return "cancelled"; }
 };
 
 // Cancels the requests made under it, from any thread, at once: a transfer waiting for a
@@ -64,16 +62,17 @@ class Cancellation {
   public:
     void cancel();  // any thread, idempotent
     bool cancelled() const noexcept { return cancelled_.load(); }
+    const std::atomic<bool>& cancelled_flag() const noexcept { return cancelled_; }
 
   private:
     friend class Client;
-    // A client waiting in `multi` is woken by cancel() until it detaches.
-    void attach(CURLM* multi);
-    void detach(CURLM* multi);
+    // A transport waiting for its transfer is woken by cancel() until it detaches.
+    void attach(Transport* waiting);
+    void detach(Transport* waiting);
 
     std::atomic<bool> cancelled_{false};
     std::mutex mutex_;
-    std::vector<CURLM*> waiting_;
+    std::vector<Transport*> waiting_;
 };
 
 // While alive, every page request made by this thread (get_page) runs under `c`.
@@ -118,8 +117,7 @@ class Client {
     void load_trust_store();
 
   private:
-    CURL* handle_;
-    CURLM* multi_;
+    Transport* transport_;
 };
 
 // The process-wide client for dictionary pages. It is created on first use, so nothing of

@@ -47,26 +47,15 @@ struct TextSummary {
 // of thousands of text nodes. The tree's texts are well-formed UTF-8.
 TextSummary summarize_piece(std::string_view utf8) {
     TextSummary s;
-    const auto lead_length = [](unsigned char b) -> std::size_t {
-        return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    };
-    const auto code_point = [](std::string_view v) {
-        const auto b0 = static_cast<unsigned char>(v[0]);
-        if (v.size() == 1) return static_cast<char32_t>(b0);
-        char32_t c = b0 & (0x7F >> v.size());
-        for (std::size_t i = 1; i < v.size(); ++i) c = (c << 6) | (v[i] & 0x3F);
-        return c;
-    };
     std::size_t begin = 0, end = utf8.size();
     while (begin < end) {
-        const std::size_t n = lead_length(static_cast<unsigned char>(utf8[begin]));
-        if (!is_white_space(code_point(utf8.substr(begin, n)))) break;
-        begin += n;
+        const Utf8Char c = decode_utf8_at(utf8, begin);
+        if (!is_white_space(c.code_point)) break;
+        begin += c.length;
     }
     while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) --start;
-        if (!is_white_space(code_point(utf8.substr(start, end - start)))) break;
+        const std::size_t start = utf8_char_start_before(utf8, end);
+        if (!is_white_space(decode_utf8_at(utf8, start).code_point)) break;
         end = start;
     }
     if (begin == end) return s;

@@ -35,29 +35,12 @@ bool may_be_in_token(char32_t c) {
     return is_token_char(c) || c == REPLACEMENT_CHARACTER || c == U'\u2019';
 }
 
-// The code point of well-formed UTF-8 that starts at `at`, and its length (never past the
-// end, whatever the bytes).
-char32_t code_point_at(std::string_view utf8, std::size_t at, std::size_t& length) {
-    const auto b0 = static_cast<unsigned char>(utf8[at]);
-    length = std::min<std::size_t>(b0 < 0x80   ? 1
-                                   : b0 < 0xE0 ? 2
-                                   : b0 < 0xF0 ? 3
-                                               : 4,
-                                   utf8.size() - at);
-    if (length == 1) return b0;
-    char32_t c = b0 & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (utf8[at + i] & 0x3F);
-    return c;
-}
-
 // Where the stretch around the character at `at` begins: after the nearest character
 // before it that no token holds, or at the start.
 std::size_t token_stretch_begin(std::string_view utf8, std::size_t at) {
     while (at > 0) {
-        std::size_t start = at - 1;
-        while (start > 0 && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) --start;
-        std::size_t length = 0;
-        if (!may_be_in_token(code_point_at(utf8, start, length))) return at;
+        const std::size_t start = utf8_char_start_before(utf8, at);
+        if (!may_be_in_token(decode_utf8_at(utf8, start).code_point)) return at;
         at = start;
     }
     return 0;
@@ -66,9 +49,9 @@ std::size_t token_stretch_begin(std::string_view utf8, std::size_t at) {
 // Where it ends: at the nearest character from `at` on that no token holds, or the end.
 std::size_t token_stretch_end(std::string_view utf8, std::size_t at) {
     while (at < utf8.size()) {
-        std::size_t length = 0;
-        if (!may_be_in_token(code_point_at(utf8, at, length))) return at;
-        at += length;
+        const Utf8Char c = decode_utf8_at(utf8, at);
+        if (!may_be_in_token(c.code_point)) return at;
+        at += c.length;
     }
     return utf8.size();
 }

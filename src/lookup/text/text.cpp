@@ -11,14 +11,10 @@ namespace lirvanto {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is
-// ill-formed; `ill_length` then receives the length of its maximal ill-formed subpart.
-std::size_t decode_one(std::string_view s, char32_t& out, std::size_t& ill_length) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) {
-        out = b0;
-        return 1;
-    }
+// The sequences of more than one byte, read as the Unicode Standard's table of well-formed
+// UTF-8 says: ill-formed ones end at the first byte that cannot continue them.
+Utf8Char decode_multibyte(std::string_view s, std::size_t at) {
+    const auto b0 = static_cast<unsigned char>(s[at]);
     std::size_t need;
     char32_t cp;
     unsigned char lo = 0x80, hi = 0xBF;
@@ -36,27 +32,42 @@ std::size_t decode_one(std::string_view s, char32_t& out, std::size_t& ill_lengt
         if (b0 == 0xF0) lo = 0x90;
         if (b0 == 0xF4) hi = 0x8F;
     } else {
-        ill_length = 1;
-        return 0;
+        return {REPLACEMENT_CHARACTER, 1, false};
     }
     std::size_t i = 1;
     for (; i <= need; ++i) {
-        if (i >= s.size()) break;
-        const auto b = static_cast<unsigned char>(s[i]);
+        if (at + i >= s.size()) break;
+        const auto b = static_cast<unsigned char>(s[at + i]);
         if (b < lo || b > hi) break;
         lo = 0x80;
         hi = 0xBF;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (i <= need) {
-        ill_length = i;
-        return 0;
-    }
-    out = cp;
-    return need + 1;
+    if (i <= need) return {REPLACEMENT_CHARACTER, i, false};
+    return {cp, need + 1, true};
 }
 
 }  // namespace
+
+Utf8Char decode_utf8_at(std::string_view bytes, std::size_t at) {
+    // The fast paths of what pages are made of: ASCII and two-byte sequences (Cyrillic).
+    const auto b0 = static_cast<unsigned char>(bytes[at]);
+    if (b0 < 0x80) return {b0, 1, true};
+    if (b0 >= 0xC2 && b0 <= 0xDF && at + 1 < bytes.size() &&
+        (static_cast<unsigned char>(bytes[at + 1]) & 0xC0) == 0x80) {
+        return {(static_cast<char32_t>(b0 & 0x1F) << 6) |
+                    (static_cast<unsigned char>(bytes[at + 1]) & 0x3F),
+                2, true};
+    }
+    return decode_multibyte(bytes, at);
+}
+
+std::size_t utf8_char_start_before(std::string_view bytes, std::size_t at) {
+    std::size_t start = at - 1;
+    while (start > 0 && at - start < 4 && (static_cast<unsigned char>(bytes[start]) & 0xC0) == 0x80)
+        --start;
+    return start;
+}
 
 void append_utf8(std::string& out, char32_t c) {
     if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = REPLACEMENT_CHARACTER;
@@ -84,31 +95,14 @@ std::u32string utf8_to_u32(std::string_view bytes) {
 }
 
 void append_utf8_as_u32(std::u32string& out, std::string_view bytes) {
-    // Sized for the worst case (one code point a byte), then cut back: no reallocation and
-    // no bounds checks in the loop.
+    // Sized for the worst case (one code point a byte), then cut back: no reallocation.
     const std::size_t start = out.size();
     out.resize(start + bytes.size());
     char32_t* put = out.data() + start;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = p + bytes.size();
-    while (p < end) {
-        // The fast paths of what pages are made of: ASCII and two-byte sequences (Cyrillic).
-        if (*p < 0x80) {
-            *put++ = *p++;
-            continue;
-        }
-        if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            *put++ = (static_cast<char32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
-            p += 2;
-            continue;
-        }
-        char32_t cp = 0;
-        std::size_t ill = 0;
-        const std::size_t n = decode_one(
-            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)),
-            cp, ill);
-        *put++ = n == 0 ? REPLACEMENT_CHARACTER : cp;
-        p += n == 0 ? ill : n;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Utf8Char c = decode_utf8_at(bytes, at);
+        *put++ = c.code_point;
+        at += c.length;
     }
     out.resize(static_cast<std::size_t>(put - out.data()));
 }
@@ -152,21 +146,11 @@ bool is_valid_utf8(std::string_view bytes) {
                 continue;
             }
         }
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            p += 2;
-            continue;
-        }
-        char32_t cp;
-        std::size_t ill = 0;
-        const std::size_t n = decode_one(
+        const Utf8Char c = decode_utf8_at(
             std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)),
-            cp, ill);
-        if (n == 0) return false;
-        p += n;
+            0);
+        if (!c.well_formed) return false;
+        p += c.length;
     }
     return true;
 }
@@ -174,17 +158,14 @@ bool is_valid_utf8(std::string_view bytes) {
 std::string repair_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        char32_t cp;
-        std::size_t ill = 0;
-        const std::size_t n = decode_one(bytes, cp, ill);
-        if (n == 0) {
-            append_utf8(out, REPLACEMENT_CHARACTER);
-            bytes.remove_prefix(ill);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Utf8Char c = decode_utf8_at(bytes, at);
+        if (c.well_formed) {
+            out.append(bytes.substr(at, c.length));
         } else {
-            out.append(bytes.substr(0, n));
-            bytes.remove_prefix(n);
+            append_utf8(out, REPLACEMENT_CHARACTER);
         }
+        at += c.length;
     }
     return out;
 }

@@ -16,6 +16,20 @@ inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
 // UTF-8 at the edges, code points inside. Decoding never fails: each maximal ill-formed
 // subsequence becomes one U+FFFD, as browsers do. Encoding replaces surrogates and
 // out-of-range values with U+FFFD.
+
+// One character of UTF-8: its code point (U+FFFD when ill-formed) and how many bytes it
+// takes (the maximal ill-formed subsequence when ill-formed).
+struct Utf8Char {
+    char32_t code_point;
+    std::size_t length;
+    bool well_formed;
+};
+// The character that starts at `at` (< bytes.size()). Every UTF-8 reading of the program
+// goes through this one decoder.
+Utf8Char decode_utf8_at(std::string_view bytes, std::size_t at);
+// Where the character that ends just before `at` (> 0) starts, for well-formed UTF-8.
+std::size_t utf8_char_start_before(std::string_view bytes, std::size_t at);
+
 std::u32string utf8_to_u32(std::string_view bytes);
 // Appends the code points of `bytes` to `out`, decoded as utf8_to_u32 does.
 void append_utf8_as_u32(std::u32string& out, std::string_view bytes);

@@ -129,6 +129,39 @@ TEST_F(LookupCommandTest, SitesAreAskedWithU0027WhileTheLogKeepsTheWordAsTypedCl
               BOM + HEADER + "п’ять,п'я\u0301ть,2\r\n" + "мʼя\u0301со,м'я\u0301со,2\r\n");
 }
 
+// Words as learners copy and type them: the sites are asked for the word they mark, the
+// log keeps what was typed, and a stress sign makes no other word of it.
+TEST_F(LookupCommandTest, WordsAsLearnersWriteThemAreAskedForTheWordTheyMark) {
+    sites.set_primary("замок",
+                      "<html><body><b>з<span class=\"nagolos\">а</span>мок</b></body></html>");
+    const struct {
+        const char* typed;
+        const char* query;
+    } cases[] = {
+        {"за+мок", "замок"},      {"зАмок", "замок"}, {"за\u0300мок", "замок"},
+        {"за\u00B4мок", "замок"}, {"cлово", "слово"}, {"ПРИВIТ", "ПРИВІТ"},
+        {"hello", "hello"},
+    };
+    std::string logged = BOM + HEADER;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::size_t before = sites.request_count();
+        app->word_var.set(QString::fromUtf8(c.typed));
+        const std::optional<Dialog> failure = run_answering_dialog([&] { lookup(); });
+        ASSERT_GT(sites.request_count(), before);
+        const std::string target = sites.requests()[before].target;
+        EXPECT_EQ(httplib::detail::decode_url(target.substr(target.find('=') + 1), true), c.query);
+        if (std::string(c.query) == "замок") {
+            EXPECT_FALSE(failure);
+            EXPECT_TRUE(app->dictionary_form_label->text().isEmpty()) << "the same word";
+            logged += std::string(c.typed) + ",за\u0301мок,1\r\n";
+        } else if (std::string(c.query) == "слово") {
+            logged += std::string(c.typed) + ",сло\u0301во,2\r\n";
+        }
+    }
+    EXPECT_EQ(log_bytes(), logged);
+}
+
 TEST_F(LookupCommandTest, EmptyWordWarnsAndChangesNothing) {
     show_window();
     app->word_var.set("слово");

@@ -2,14 +2,12 @@
 
 #include <QString>
 
-#include "lookup/sources/site_settings.h"
-
 // The window's own texts, shared by the code that builds the window and the code that
-// changes it later.
+// changes it later. The sites' labels are passed in: the window knows no site.
 namespace lirvanto::texts {
 
-inline QString window_title() {
-    return QStringLiteral("Ukrainian Lirvanto (%1)").arg(QLatin1String(PRIMARY_SITE_LABEL));
+inline QString window_title(const char* site_label) {
+    return QStringLiteral("Ukrainian Lirvanto (%1)").arg(QLatin1String(site_label));
 }
 inline QString word_label() { return QStringLiteral("単語"); }
 inline QString fetch_button() { return QStringLiteral("取得"); }
@@ -17,8 +15,8 @@ inline QString clipboard_off() { return QStringLiteral("Clipboard: OFF"); }
 inline QString clipboard_on() { return QStringLiteral("Clipboard: ON"); }
 inline QString paste_button() { return QStringLiteral("貼り付け（単語）"); }
 inline QString copy_button() { return QStringLiteral("コピー（アクセント付き）"); }
-inline QString audio_button() {
-    return QStringLiteral("🔊 発音 (%1)").arg(QLatin1String(PRIMARY_SITE_LABEL));
+inline QString audio_button(const char* site_label) {
+    return QStringLiteral("🔊 発音 (%1)").arg(QLatin1String(site_label));
 }
 inline QString audio_available() { return QStringLiteral("🔊 発音（利用可）"); }
 inline QString colour_label() { return QStringLiteral("カラー表示（ナゴロス）"); }
@@ -40,9 +38,9 @@ inline QString look_up_again() { return QStringLiteral("もう一度調べる");
 inline QString warning_title() { return QStringLiteral("警告"); }
 inline QString error_title() { return QStringLiteral("エラー"); }
 inline QString empty_word() { return QStringLiteral("単語を入力してください。"); }
-inline QString lookup_failed() {
+inline QString lookup_failed(const char* primary_label, const char* fallback_label) {
     return QStringLiteral("%1 / %2 からアクセント情報を取得できませんでした。")
-        .arg(QLatin1String(PRIMARY_SITE_LABEL), QLatin1String(FALLBACK_SITE_LABEL));
+        .arg(QLatin1String(primary_label), QLatin1String(fallback_label));
 }
 
 }  // namespace lirvanto::texts

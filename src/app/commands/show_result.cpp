@@ -1,0 +1,35 @@
+#include "app/commands/show_result.h"
+
+#include <QPushButton>
+
+#include "app/window/button_colours.h"
+#include "app/window/display.h"
+#include "app/window/qt_text.h"
+#include "app/window/window_texts.h"
+#include "lookup/sources/site_settings.h"
+
+namespace lirvanto {
+
+void set_audio(WindowWidgets& w, AppState& s, const std::optional<std::string>& url) {
+    s.audio_url = url;
+    paint_audio_button(w.btn_audio, url && !url->empty(), texts::audio_button(PRIMARY_SITE_LABEL),
+                       {w.audio_btn_default_bg, w.audio_btn_default_active_bg});
+}
+
+void show_result(WindowWidgets& w, AppState& s, const QString& word, const LookupResult& result) {
+    paint_stressed_word(w.txt, result.plain, result.accent_index);
+    w.accented_var.set(to_qstring(result.accented));
+    set_audio(w, s, result.audio_url);
+    paint_other_accented(w.other_accented_label, result.other_accented);
+    paint_dictionary_form(w.dictionary_form_label, word, result.plain, result.accented);
+}
+
+void clear_result(WindowWidgets& w, AppState& s) {
+    paint_stressed_word(w.txt, std::u32string(), std::nullopt);
+    w.accented_var.set(QString());
+    set_audio(w, s, std::nullopt);
+    paint_other_accented(w.other_accented_label, {});
+    clear_dictionary_form(w.dictionary_form_label);
+}
+
+}  // namespace lirvanto

@@ -1,0 +1,193 @@
+#include "lookup/html/parse_limits.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lookup/html/html.h"
+#include "lookup/text/ascii.h"
+
+namespace lirvanto::html::detail {
+
+namespace {
+
+// Stack entries that the searches for stray end tags may visit: a minimum, and so many
+// per byte of the page. A search of a deep stack costs about 12 ns an entry, so the worst
+// 1 MB page stays under four times an ordinary one; small sloppy pages search up to five
+// million entries.
+constexpr std::uint64_t STACK_SEARCH_PER_BYTE = 1;
+constexpr std::uint64_t STACK_SEARCH_MINIMUM = 6'000'000;
+// Start tags shorter than this are not counted attribute by attribute.
+constexpr std::size_t SHORT_TAG = 256;
+
+}  // namespace
+
+bool NodeCaps::take_nodes(std::size_t count) {
+    if (nodes_ + count > Document::MAX_NODES) return false;
+    nodes_ += count;
+    return true;
+}
+
+bool NodeCaps::take_element(std::size_t count) {
+    if (elements_full() || !take_nodes(count)) return false;
+    ++elements_;
+    return true;
+}
+
+bool NodeCaps::elements_full() const { return elements_ >= Document::MAX_ELEMENTS; }
+
+MarkupBudget::MarkupBudget(std::string_view page)
+    : page_(page),
+      budget_(STACK_SEARCH_MINIMUM +
+              STACK_SEARCH_PER_BYTE * static_cast<std::uint64_t>(page.size())) {}
+
+std::uint64_t MarkupBudget::left() const { return budget_ - std::min(searched_, budget_); }
+
+// An end tag that closed nothing: the parser searched its stack down to the innermost
+// element of that name, or all of it.
+void MarkupBudget::settle_end_tag(const std::vector<const xmlChar*>& open_names) {
+    if (end_tag_pending_ && !end_tag_closed_) {
+        std::size_t searched = 1;
+        if (end_tag_name_) {
+            // Our own search ends where the budget would: it costs no more than it guards.
+            const std::size_t limit =
+                static_cast<std::size_t>(std::min<std::uint64_t>(open_names.size(), left() + 1));
+            while (searched < limit && open_names[open_names.size() - searched] != end_tag_name_)
+                ++searched;
+        } else {
+            searched = std::max<std::size_t>(open_names.size(), 1);
+        }
+        charge(searched);
+    }
+    end_tag_pending_ = false;
+}
+
+// The interned name of the end tag whose name starts at `at`, as the parser lower-cases
+// it, or null.
+const xmlChar* MarkupBudget::end_tag_name_at(std::size_t at) const {
+    constexpr std::size_t LONGEST = 64;
+    char name[LONGEST];
+    std::size_t n = 0;
+    for (; at + n < page_.size(); ++n) {
+        char c = page_[at + n];
+        if (c == '>' || c == '/' || is_ascii_space(c)) break;
+        if (n == LONGEST) return nullptr;
+        name[n] = ascii_lower(c);
+    }
+    const xmlChar* interned =
+        xmlDictExists(dict_, reinterpret_cast<const xmlChar*>(name), static_cast<int>(n));
+    // The dictionary is the parser's: it holds end tags' and attributes' names too.
+    return interned && element_names_.count(interned) ? interned : nullptr;
+}
+
+void MarkupBudget::account(std::size_t position, std::size_t fed, bool closing,
+                           const std::vector<const xmlChar*>& open_names) {
+    position = std::min(position, fed);
+    const char* const base = page_.data();
+    while (scanned_ < position) {
+        if (in_start_tag_) {
+            // A start tag's attributes were charged when it was handed over.
+            const void* close = std::memchr(base + scanned_, '>', position - scanned_);
+            if (!close) {
+                scanned_ = position;
+                break;
+            }
+            scanned_ = offset_of(close, base) + 1;
+            in_start_tag_ = false;
+            continue;
+        }
+        const void* found = std::memchr(base + scanned_, '<', position - scanned_);
+        if (!found) {
+            scanned_ = position;
+            break;
+        }
+        const std::size_t at = offset_of(found, base);
+        if (at + 2 < page_.size() && page_[at + 1] == '/' && is_ascii_letter(page_[at + 2])) {
+            const std::size_t close = page_.find('>', at + 2);
+            const std::size_t end = close == std::string_view::npos ? page_.size() : close + 1;
+            if (end > position) {
+                scanned_ = at;  // not read through yet
+                break;
+            }
+            settle_end_tag(open_names);
+            end_tag_pending_ = true;
+            end_tag_closed_ = false;
+            end_tag_end_ = end;
+            end_tag_name_ = end_tag_name_at(at + 2);
+            scanned_ = end;
+            continue;
+        }
+        // A misplaced <body> is looked for among all open elements too.
+        if (at + 5 <= page_.size() && ascii_lower_equals(page_.substr(at + 1, 4), "body")) {
+            charge(std::max<std::size_t>(open_names.size(), 1));
+        }
+        if (at + 1 < page_.size() && is_ascii_letter(page_[at + 1])) {
+            in_start_tag_ = true;
+            scanned_ = at + 2;
+            continue;
+        }
+        scanned_ = at + 1;
+    }
+    if (end_tag_pending_ && end_tag_end_ != position) settle_end_tag(open_names);
+    if (closing && end_tag_pending_ && end_tag_end_ == position) end_tag_closed_ = true;
+}
+
+// The attributes of start tags are counted as the runs of non-space bytes after the tag's
+// name (near enough: a quoted value with spaces counts more than once).
+std::size_t MarkupBudget::affordable(std::size_t fed, std::size_t n, std::size_t depth) {
+    const std::uint64_t remaining = left();
+    const char* const bytes = page_.data() + fed;
+    std::uint64_t starts = 0, ends = 0, attributes = 0;
+    const auto over = [&] { return attributes + ends * (depth + starts) > remaining; };
+    std::size_t i = 0;
+    while (i < n) {
+        if (ahead_in_tag_) {
+            for (; i < n; ++i) {
+                const char c = bytes[i];
+                if (c == '>') {
+                    ahead_in_tag_ = false;
+                    ++i;
+                    break;
+                }
+                const bool space = is_ascii_space(c);
+                if (!space && ahead_after_space_) {
+                    attributes += ahead_attributes_++;
+                    if (over()) {
+                        ++i;
+                        break;
+                    }
+                }
+                ahead_after_space_ = space;
+            }
+        } else {
+            const void* lt = std::memchr(bytes + i, '<', n - i);
+            if (!lt) {
+                i = n;
+                break;
+            }
+            i = offset_of(lt, bytes) + 1;
+            if (fed + i < page_.size()) {
+                const char next = page_[fed + i];
+                if (next == '/') {
+                    ++ends;
+                } else if (is_ascii_letter(next)) {
+                    ++starts;
+                    // A short tag is passed over whole: its attributes cost the parser no
+                    // more than a few dozen comparisons a byte.
+                    const void* close = std::memchr(bytes + i, '>', std::min(n, i + SHORT_TAG) - i);
+                    if (close) {
+                        i = offset_of(close, bytes) + 1;
+                    } else {
+                        ahead_in_tag_ = true;
+                        ahead_attributes_ = 0;
+                        ahead_after_space_ = false;
+                    }
+                }
+            }
+        }
+        if (over()) break;
+    }
+    charge(attributes);
+    return std::max<std::size_t>(i, 1);
+}
+
+}  // namespace lirvanto::html::detail

@@ -1,0 +1,102 @@
+#pragma once
+
+// What bounds a parse besides the tree's depth: the caps on the tree's size, and the
+// budget for the parser's searches of its own stack. Used by html_parser.cpp only.
+
+#include <libxml/tree.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace lirvanto::html::detail {
+
+// Where `found`, a pointer into `base`, stands.
+inline std::size_t offset_of(const void* found, const char* base) {
+    return static_cast<std::size_t>(static_cast<const char*>(found) - base);
+}
+
+// The tree holds at most Document::MAX_ELEMENTS elements (comments and processing
+// instructions count as elements) and Document::MAX_NODES nodes of any kind (attributes
+// and texts too, so that elements heavy with attributes cannot make the tree outgrow the
+// elements' bound).
+class NodeCaps {
+  public:
+    // Counts `count` more nodes; false once they would exceed the cap.
+    bool take_nodes(std::size_t count);
+    // Counts one more element that brings `count` nodes; false once it would exceed a cap.
+    bool take_element(std::size_t count);
+    bool elements_full() const;
+
+  private:
+    std::size_t elements_ = 0;
+    std::size_t nodes_ = 0;
+};
+
+// The parser looks for an end tag's element through its whole stack of open elements;
+// tens of thousands of end tags that match nothing, against a deep stack, would cost
+// minutes. An end tag the parser has read (its position is behind the parser's) that
+// closed nothing searched the whole stack, whose depth is ours to know: it is charged
+// that depth, and past a budget proportional to the page's length the parse stops. End
+// tags that close elements cost no more than the elements they close. The attributes of
+// one start tag, each of which the parser compares with all before it, are charged to
+// the same budget, before the parser is handed them.
+class MarkupBudget {
+  public:
+    // `page` is all the parser will read.
+    explicit MarkupBudget(std::string_view page);
+    // The dictionary the parser interns its names in.
+    void use_dict(xmlDictPtr dict) { dict_ = dict; }
+
+    // An element of that (interned) name is in the tree: its end tags can close one.
+    void note_element(const xmlChar* name) { element_names_.insert(name); }
+
+    // Charges what the parser has done up to `position` of the page, of which `fed` bytes
+    // have been handed over; `open_names` is its stack of open elements. `closing` says
+    // whether this is an element's end: one that comes where an end tag ends was closed
+    // by it.
+    void account(std::size_t position, std::size_t fed, bool closing,
+                 const std::vector<const xmlChar*>& open_names);
+
+    // How much of the `n` bytes after `fed` to hand the parser: all of them unless, at
+    // their worst (every end tag searching the whole stack of `depth`, as deep as their
+    // start tags can make it), they would overrun the budget; then only as much as fits,
+    // and one byte at least. The parser does what it has been given even after it is
+    // stopped, so this keeps the work past the budget small.
+    std::size_t affordable(std::size_t fed, std::size_t n, std::size_t depth);
+
+    // Whether the budget is spent: the parse is to stop.
+    bool spent() const { return searched_ > budget_; }
+
+  private:
+    void charge(std::uint64_t cost) { searched_ += cost; }
+    std::uint64_t left() const;
+    void settle_end_tag(const std::vector<const xmlChar*>& open_names);
+    const xmlChar* end_tag_name_at(std::size_t at) const;
+
+    std::string_view page_;
+    xmlDictPtr dict_ = nullptr;
+    // The names of the elements built so far, interned.
+    std::unordered_set<const xmlChar*> element_names_;
+    std::uint64_t searched_ = 0;
+    std::uint64_t budget_;
+
+    // End tags: how far the page has been scanned for them, where the last one found
+    // ends, and whether it closed an element.
+    std::size_t scanned_ = 0;
+    std::size_t end_tag_end_ = 0;
+    const xmlChar* end_tag_name_ = nullptr;  // null: no element of the page has that name
+    bool end_tag_pending_ = false;
+    bool end_tag_closed_ = false;
+    // Whether the scan stands inside a start tag.
+    bool in_start_tag_ = false;
+    // The same for the bytes handed to the parser, with the tag's attributes so far and
+    // whether the last byte was a space.
+    bool ahead_in_tag_ = false;
+    std::uint64_t ahead_attributes_ = 0;
+    bool ahead_after_space_ = false;
+};
+
+}  // namespace lirvanto::html::detail

@@ -1,0 +1,63 @@
+#include "lookup/html/tree_builder.h"
+
+#include "lookup/html/html.h"
+
+namespace lirvanto::html::detail {
+
+namespace {
+
+// When the tree is full: the depth it is cut back to, and how many of the innermost open
+// elements move up with their content.
+constexpr std::size_t CUT_TO_DEPTH = Document::MAX_DEPTH / 2;
+constexpr std::size_t MOVED_UP = 16;
+
+}  // namespace
+
+xmlNodePtr TreeBuilder::parent() const {
+    return tree_entries_.empty() ? reinterpret_cast<xmlNodePtr>(doc_) : open_[tree_entries_.back()];
+}
+
+bool TreeBuilder::add(xmlNodePtr node) {
+    if (!node) return false;
+    xmlAddChild(parent(), node);
+    return true;
+}
+
+bool TreeBuilder::tree_full() const { return tree_entries_.size() >= Document::MAX_DEPTH; }
+
+void TreeBuilder::open(xmlNodePtr element) {
+    if (tree_full()) cut_back();
+    xmlAddChild(parent(), element);
+    open_.push_back(element);
+    open_names_.push_back(element->name);
+    tree_entries_.push_back(open_.size() - 1);
+}
+
+void TreeBuilder::close() {
+    if (open_.empty()) return;
+    // The parser's innermost element, if it is open in the tree, is the tree's innermost.
+    if (!tree_entries_.empty() && tree_entries_.back() == open_.size() - 1)
+        tree_entries_.pop_back();
+    open_.pop_back();
+    open_names_.pop_back();
+}
+
+bool TreeBuilder::flush_text() {
+    const bool added = add(xmlNewDocTextLen(doc_, reinterpret_cast<const xmlChar*>(text_.data()),
+                                            static_cast<int>(text_.size())));
+    text_.clear();
+    return added;
+}
+
+void TreeBuilder::cut_back() {
+    const std::size_t depth = tree_entries_.size();
+    if (depth < CUT_TO_DEPTH + MOVED_UP) return;
+    const auto first_closed = tree_entries_.begin() + CUT_TO_DEPTH;
+    const auto first_moved = tree_entries_.end() - MOVED_UP;
+    xmlNodePtr moved = open_[*first_moved];
+    tree_entries_.erase(first_closed, first_moved);
+    xmlUnlinkNode(moved);
+    xmlAddChild(open_[tree_entries_[CUT_TO_DEPTH - 1]], moved);
+}
+
+}  // namespace lirvanto::html::detail
