@@ -17,7 +17,9 @@
 
 #include "app/commands/log_writer.h"
 #include "app/commands/show_result.h"
+#include "app/commands/speech_actions.h"
 #include "app/window/qt_text.h"
+#include "app/window/speech_texts.h"
 #include "app/window/window_texts.h"
 #include "lookup/text/text.h"
 #include "lookup/text/word_form.h"
@@ -88,16 +90,27 @@ std::optional<QString> history_word(const AppState& s, int row) {
     return std::nullopt;
 }
 
-std::optional<int> run_history_menu(WindowWidgets& w, AppState& s, const QPoint& pos) {
+std::optional<int> run_history_menu(WindowWidgets& w, AppState& s, const QPoint& pos,
+                                    SpeechActions* speech) {
     QListWidgetItem* item = w.history_list->itemAt(pos);
     if (!item) return std::nullopt;
     const int row = w.history_list->row(item);
     QMenu menu(w.history_list);
     QAction* again = menu.addAction(texts::look_up_again());
     QAction* copy = menu.addAction(texts::copy_button());
+    QAction* say = nullptr;
+    if (const HistoryEntry* entry = entry_at(s, row);
+        speech && entry && entry->result.accent_index) {
+        say = menu.addAction(texts::speak_menu());
+        say->setEnabled(speech->can_speak(entry->result));
+    }
     QAction* chosen = menu.exec(w.history_list->viewport()->mapToGlobal(pos));
     if (chosen == again) return row;
     const HistoryEntry* entry = entry_at(s, row);
+    if (chosen && chosen == say && entry) {
+        speech->speak(entry->result);
+        return std::nullopt;
+    }
     if (chosen == copy && entry) {
         const QString accented = to_qstring(entry->result.accented);
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {

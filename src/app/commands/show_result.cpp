@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "app/commands/speak_state.h"
 #include "app/window/button_colours.h"
 #include "app/window/display.h"
 #include "app/window/qt_text.h"
@@ -22,6 +23,8 @@ void show_result(WindowWidgets& w, AppState& s, const QString& word, const Looku
     set_audio(w, s, result.audio_url);
     paint_other_accented(w.other_accented_label, result.other_accented);
     paint_dictionary_form(w.dictionary_form_label, word, result.plain, result.accented);
+    s.shown_result = result;
+    paint_speak_state(w, s);
 }
 
 void clear_result(WindowWidgets& w, AppState& s) {
@@ -30,6 +33,8 @@ void clear_result(WindowWidgets& w, AppState& s) {
     set_audio(w, s, std::nullopt);
     paint_other_accented(w.other_accented_label, {});
     clear_dictionary_form(w.dictionary_form_label);
+    s.shown_result.reset();
+    paint_speak_state(w, s);
 }
 
 }  // namespace lirvanto

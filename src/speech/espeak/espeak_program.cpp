@@ -31,9 +31,4 @@ std::optional<QString> find_espeak_program() {
     return found;
 }
 
-const std::optional<QString>& espeak_program() {
-    static const std::optional<QString> program = find_espeak_program();
-    return program;
-}
-
 }  // namespace lirvanto::espeak

@@ -20,8 +20,4 @@ QStringList usual_install_places();
 // thread.
 std::optional<QString> find_espeak_program();
 
-// find_espeak_program() once per process: the first caller searches, later ones get the
-// same answer at once (or wait for the first). Any thread.
-const std::optional<QString>& espeak_program();
-
 }  // namespace lirvanto::espeak

@@ -205,7 +205,7 @@ TEST_F(HistoryTest, ADoubleClickAndTheMenuLookUpAgainAndTheMenuCopies) {
         emit list->customContextMenuRequested(list->visualItemRect(list->item(2)).center());
     };
     choose("コピー（アクセント付き）");
-    EXPECT_EQ(entries, QStringList({"もう一度調べる", "コピー（アクセント付き）"}));
+    EXPECT_EQ(entries, QStringList({"もう一度調べる", "コピー（アクセント付き）", "読み上げ"}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "рука\u0301");
     EXPECT_EQ(sites.request_count(), requests + 1);
     choose("もう一度調べる");
