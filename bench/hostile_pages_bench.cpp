@@ -80,6 +80,17 @@ HOSTILE(many_attributes, [](std::size_t n) {
     for (int i = 0; tag.size() < n; ++i) tag += " a" + std::to_string(i);
     return tag + ">";
 });
+// The same after a quoted ">", which does not end the tag.
+HOSTILE(many_attributes_after_quoted_gt, [](std::size_t n) {
+    std::string tag = "<div title=\">\"";
+    for (int i = 0; tag.size() < n; ++i) tag += " a" + std::to_string(i);
+    return tag + ">";
+});
+// Stray end tags after what only looks like the start of a script's or a textarea's
+// text: a comment and a textarea hold the start tags, so the parser reads on as markup.
+HOSTILE(stray_end_after_fake_script, [](std::size_t n) {
+    return "<!-- <script> --><textarea><script></textarea>" + fill_pair("<div>", "</span>", n);
+});
 
 }  // namespace
 }  // namespace lirvanto::bench

@@ -27,7 +27,7 @@ TEST_PACKAGES=(
     xvfb xauth x11-utils x11-xserver-utils xdotool xclip imagemagick util-linux iproute2
     clang libclang-rt-14-dev valgrind libx11-dev libxfixes-dev
     weston xwayland qt6-wayland
-    desktop-file-utils appstream dpkg-dev python3
+    desktop-file-utils appstream dpkg-dev python3 clang-tidy
 )
 
 as_root() {

@@ -25,7 +25,7 @@ std::string too_large() {
 
 }  // namespace
 
-std::string describe_failure(std::exception_ptr failure) {
+std::string describe_failure(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const http::Error& e) {

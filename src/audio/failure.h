@@ -20,6 +20,6 @@ class Failure : public std::runtime_error {
 
 // The error dialog's description of `failure` (UTF-8): what went wrong in Japanese and,
 // where it helps the user or a bug report, the technical detail in parentheses.
-std::string describe_failure(std::exception_ptr failure);
+std::string describe_failure(const std::exception_ptr& failure);
 
 }  // namespace lirvanto::audio

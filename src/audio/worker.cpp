@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/audio_content.h"
+#include "audio/downloaded.h"
 #include "audio/error_sink.h"
 #include "audio/failure.h"
 #include "audio/player.h"
@@ -58,20 +59,20 @@ void serve_presses() {
             press = std::move(q.waiting.front());
             q.waiting.pop_front();
         }
-        _worker(std::move(press->url), std::move(press->errors));
+        _worker(press->url, press->errors);
         unfinished_presses.fetch_sub(1);
     }
 }
 
 }  // namespace
 
-void _worker(std::string url, std::shared_ptr<ErrorSink> errors) {
+void _worker(const std::string& url, const std::shared_ptr<ErrorSink>& errors) {
     try {
         // A client of its own: the page client belongs to the lookups.
         http::Client client;
         // No User-Agent of the program's own: the client sends its identification.
         const http::Response response =
-            client.get({std::move(url), std::nullopt, DOWNLOAD_TIMEOUT_S, DOWNLOAD_TIMEOUT_S});
+            client.get({url, std::nullopt, DOWNLOAD_TIMEOUT_S, DOWNLOAD_TIMEOUT_S});
         if (response.body.size() > MAX_RECORDING_BYTES) {
             throw Failure(Failure::Kind::too_large, {});
         }
@@ -85,6 +86,7 @@ void _worker(std::string url, std::shared_ptr<ErrorSink> errors) {
             std::filesystem::remove(file, ignored);
             throw;
         }
+        remember_download(url, file);
     } catch (...) {
         errors->post(QString::fromStdString(describe_failure(std::current_exception())));
     }

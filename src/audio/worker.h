@@ -24,7 +24,7 @@ inline constexpr int MAX_PARALLEL_DOWNLOADS = 4;
 // Downloads `url`, checks that it is a recording, writes it to a temporary file and starts
 // the player; any failure goes to `errors` with its description, and a file written for a
 // player that could not be started is removed again. Shares nothing but the sink.
-void _worker(std::string url, std::shared_ptr<ErrorSink> errors);
+void _worker(const std::string& url, const std::shared_ptr<ErrorSink>& errors);
 
 // Queues one `_worker` run for `url` and returns at once. It runs on a thread of its own as
 // soon as fewer than MAX_PARALLEL_DOWNLOADS downloads are running; presses run in order.

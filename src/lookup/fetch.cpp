@@ -47,18 +47,26 @@ class ReturnFreedMemory {
     std::size_t page_bytes = 0;
 };
 
+void print_failure(const Source& source, const std::string& description) {
+    std::printf("%s: %s\n", source.failure_prefix.c_str(), description.c_str());
+    std::fflush(stdout);
+}
+
 std::optional<LookupResult> fetch_from(const Source& source, std::u32string_view word) {
     ReturnFreedMemory trim;  // declared first, so it runs after the response is freed
     http::Response response;
     try {
         response = http::get_page(source.address(word), PAGE_USER_AGENT, PAGE_TIMEOUT_SECONDS);
     } catch (const http::Error& e) {
-        std::printf("%s: %s\n", source.failure_prefix.c_str(), e.what());
-        std::fflush(stdout);
+        print_failure(source, e.what());
         return std::nullopt;
     }
     trim.page_bytes = response.body.size();
-    return source.extract(parse_page(response.body, response.content_type));
+    const html::Document page = parse_page(response.body, response.content_type);
+    std::optional<LookupResult> result = source.extract(page);
+    // A page cut short is a failed request when it gave nothing: the reason is printed.
+    if (!result && page.cut()) print_failure(source, html::describe(*page.cut()));
+    return result;
 }
 
 }  // namespace

@@ -213,6 +213,23 @@ TEST_F(SitesOverHttps, AnErrorStatusPrintsOneLineAndGivesNothing) {
     }
 }
 
+// The fallback is asked, as after any failed request.
+TEST_F(SitesOverHttps, APageCutShortPrintsWhyAndGivesNothing) {
+    serve([](const httplib::Request& req, httplib::Response& res) {
+        // Half a million elements before the headword: the parse stops at its cap.
+        res.set_content(test::repeat("<br>", 500'000) +
+                            (req.path.starts_with("/dict") ? FALLBACK_PAGE : PRIMARY_PAGE),
+                        HTML_UTF8);
+    });
+    for (const Source& source : {PRIMARY, FALLBACK}) {
+        SCOPED_TRACE(source.name);
+        const Outcome o = run(source, U"слово");
+        EXPECT_FALSE(o.result);
+        EXPECT_EQ(o.out,
+                  std::string(source.error_prefix) + "the page was cut at 500,000 elements\n");
+    }
+}
+
 TEST_F(SitesOverHttps, FollowsRedirects) {
     serve([](const httplib::Request& req, httplib::Response& res) {
         if (req.path == "/index.php") {

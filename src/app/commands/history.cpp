@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
 #include <QMetaObject>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/commands/anki_export_dialog.h"
 #include "app/commands/log_writer.h"
 #include "app/commands/show_result.h"
 #include "app/commands/speech_actions.h"
@@ -59,6 +61,7 @@ std::vector<HistoryEntry> read_logged_rows(const std::filesystem::path& log) {
                      logged.begin() +
                          static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(own, logged.size())));
     });
+    rows.reserve(logged.size());
     for (const LoggedLookup& row : logged) rows.push_back(from_log(row));
     return rows;
 }
@@ -91,23 +94,35 @@ std::optional<QString> history_word(const AppState& s, int row) {
 }
 
 std::optional<int> run_history_menu(WindowWidgets& w, AppState& s, const QPoint& pos,
+                                    const std::function<void()>& export_deck,
                                     SpeechActions* speech) {
     QListWidgetItem* item = w.history_list->itemAt(pos);
-    if (!item) return std::nullopt;
-    const int row = w.history_list->row(item);
+    if (!item && !export_deck) return std::nullopt;
+    const int row = item ? w.history_list->row(item) : -1;
     QMenu menu(w.history_list);
-    QAction* again = menu.addAction(texts::look_up_again());
-    QAction* copy = menu.addAction(texts::copy_button());
+    QAction* again = item ? menu.addAction(texts::look_up_again()) : nullptr;
+    QAction* copy = item ? menu.addAction(texts::copy_button()) : nullptr;
     QAction* say = nullptr;
     if (const HistoryEntry* entry = entry_at(s, row);
         speech && entry && entry->result.accent_index) {
         say = menu.addAction(texts::speak_menu());
         say->setEnabled(speech->can_speak(entry->result));
     }
+    QAction* deck = nullptr;
+    if (export_deck) {
+        if (item) menu.addSeparator();
+        deck = menu.addAction(anki_export_action_text());
+        deck->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    }
     QAction* chosen = menu.exec(w.history_list->viewport()->mapToGlobal(pos));
+    if (!chosen) return std::nullopt;
+    if (chosen == deck) {
+        export_deck();
+        return std::nullopt;
+    }
     if (chosen == again) return row;
     const HistoryEntry* entry = entry_at(s, row);
-    if (chosen && chosen == say && entry) {
+    if (chosen == say && entry) {
         speech->speak(entry->result);
         return std::nullopt;
     }

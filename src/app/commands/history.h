@@ -30,9 +30,11 @@ void show_history_row(WindowWidgets& w, AppState& s, int row);
 std::optional<QString> history_word(const AppState& s, int row);
 
 // The menu of the row at `pos` in the list: copy its accented form, look it up again, or,
-// for a row with a stress index, say it with `speech`. Returns the row to look up again,
+// for a row with a stress index, say it with `speech`; below them, anywhere in the list,
+// `export_deck` under "Anki 用に書き出す…" when given. Returns the row to look up again,
 // if that was chosen.
 std::optional<int> run_history_menu(WindowWidgets& w, AppState& s, const QPoint& pos,
+                                    const std::function<void()>& export_deck = {},
                                     SpeechActions* speech = nullptr);
 
 // Reads the last rows of the results log once, off the UI thread, and hands them to

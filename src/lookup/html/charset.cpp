@@ -110,6 +110,42 @@ bool is_wide_unicode(std::string_view charset) {
     return U_SUCCESS(err) && (name.starts_with("UTF-16") || name.starts_with("UTF-32"));
 }
 
+// An encoding of one byte a character: windows-1251, KOI8-U, ISO 8859-5 and the like.
+bool is_single_byte(std::string_view charset) {
+    if (is_utf8_label(charset)) return false;
+    const auto conv = open_converter(charset);
+    return conv && ucnv_getMaxCharSize(conv.get()) == 1;
+}
+
+// Well-formed UTF-8 with at least one character beyond ASCII: text in a single-byte
+// encoding almost never reads so.
+bool reads_as_utf8_beyond_ascii(std::string_view body) {
+    const bool beyond_ascii = std::any_of(
+        body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return beyond_ascii && is_valid_utf8(body);
+}
+
+// UTF-16 without a byte-order mark, told by where the NUL bytes of its ASCII characters
+// fall in the page's first bytes: "utf-16le", "utf-16be", or "".
+std::string_view utf16_from_nul_pattern(std::string_view body) {
+    constexpr std::size_t LOOKED_AT = 256;
+    const std::size_t pairs = std::min(body.size(), LOOKED_AT) / 2;
+    std::size_t nul_second = 0, nul_first = 0;  // pairs whose second or first byte is NUL
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const bool first = body[2 * i] == '\0', second = body[2 * i + 1] == '\0';
+        if (first && second) return {};  // not UTF-16 text
+        nul_first += first;
+        nul_second += second;
+    }
+    // A page starts with markup or white space, and markup is mostly ASCII: the first
+    // character and a good share of the rest carry the NUL, all on the same side.
+    if (pairs < 2) return {};
+    const std::size_t needed = std::max<std::size_t>(2, pairs / 4);
+    if (body[1] == '\0' && nul_second >= needed && nul_first == 0) return "utf-16le";
+    if (body[0] == '\0' && nul_first >= needed && nul_second == 0) return "utf-16be";
+    return {};
+}
+
 std::string decode_as(std::string_view body, std::string_view charset) {
     if (is_utf8_label(charset)) {
         return is_valid_utf8(body) ? std::string(body) : repair_utf8(body);
@@ -134,7 +170,7 @@ std::string charset_from_content_type(std::string_view content_type) {
         if (pos == content_type.size() || content_type[pos] == ';') continue;
         ++pos;  // past the "="
         while (pos < content_type.size() && is_ascii_space(content_type[pos])) ++pos;
-        const std::string value = ascii_lower(trim_ascii_space(parameter_value(content_type, pos)));
+        std::string value = ascii_lower(trim_ascii_space(parameter_value(content_type, pos)));
         if (name == "charset" && !value.empty()) return value;
     }
     return {};
@@ -148,20 +184,32 @@ bool is_supported_charset(std::string_view charset) {
 
 namespace {
 
-// The charset a page is read in and the bytes read in it: a byte-order mark wins; then
-// the declared charset when it is supported; then the page's <meta> charset; then UTF-8.
+// The charset the page declares: the response's when it is supported, else its <meta>
+// one, else UTF-8.
+std::string declared_or_meta_charset(std::string_view body, std::string_view declared_charset) {
+    std::string declared = ascii_lower(trim_ascii_space(declared_charset));
+    if (is_supported_charset(declared)) return declared;
+    std::string meta = sniff_meta_charset(body);
+    // A page cannot declare UTF-16 or UTF-32 in bytes that were readable as ASCII.
+    if (meta.empty() || is_wide_unicode(meta)) return "utf-8";
+    return meta;
+}
+
+// The charset a page is read in and the bytes read in it. The bytes win over what is
+// declared: a byte-order mark, then UTF-16 told by its NUL bytes; then the declared
+// charset, except that a single-byte one gives way to UTF-8 when the bytes are UTF-8
+// beyond ASCII (the declaration is stale, the page was re-encoded).
 std::pair<std::string_view, std::string> page_charset(std::string_view body,
                                                       std::string_view declared_charset) {
     if (body.starts_with("\xEF\xBB\xBF")) return {body.substr(3), "utf-8"};
     if (body.starts_with("\xFE\xFF")) return {body.substr(2), "utf-16be"};
     if (body.starts_with("\xFF\xFE")) return {body.substr(2), "utf-16le"};
+    if (const std::string_view wide = utf16_from_nul_pattern(body); !wide.empty())
+        return {body, std::string(wide)};
 
-    std::string declared = ascii_lower(trim_ascii_space(declared_charset));
-    if (is_supported_charset(declared)) return {body, std::move(declared)};
-    std::string meta = sniff_meta_charset(body);
-    // A page cannot declare UTF-16 or UTF-32 in bytes that were readable as ASCII.
-    if (meta.empty() || is_wide_unicode(meta)) return {body, "utf-8"};
-    return {body, std::move(meta)};
+    std::string charset = declared_or_meta_charset(body, declared_charset);
+    if (is_single_byte(charset) && reads_as_utf8_beyond_ascii(body)) return {body, "utf-8"};
+    return {body, std::move(charset)};
 }
 
 }  // namespace

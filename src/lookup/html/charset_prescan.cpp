@@ -78,10 +78,20 @@ class Prescan {
                 if (at_end()) return {};
             } else if ((rest.size() > 1 && is_ascii_letter(rest[1])) ||
                        (rest.size() > 2 && rest[1] == '/' && is_ascii_letter(rest[2]))) {
+                const bool start_tag = rest[1] != '/';
+                const std::size_t name_start = pos_ + (start_tag ? 1 : 2);
                 while (!at_end() && !is_ascii_space(b_[pos_]) && b_[pos_] != '>') ++pos_;
+                const std::string name = ascii_lower(b_.substr(name_start, pos_ - name_start));
                 while (attribute(false)) {
                 }
                 if (at_end()) return {};
+                // What such an element holds is text, whatever it looks like: a <meta> in a
+                // script's string or a textarea declares nothing.
+                if (start_tag && holds_text_only(name)) {
+                    skip_text_of(name);
+                    if (at_end()) return {};
+                    continue;
+                }
             } else if (rest.starts_with("<!") || rest.starts_with("</") || rest.starts_with("<?")) {
                 pos_ = b_.find('>', pos_ + 1);
                 if (pos_ == std::string_view::npos) return {};
@@ -93,6 +103,32 @@ class Prescan {
 
   private:
     bool at_end() const { return pos_ >= b_.size(); }
+
+    static bool holds_text_only(std::string_view name) {
+        for (const std::string_view text_element :
+             {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"}) {
+            if (name == text_element) return true;
+        }
+        return name == "plaintext";
+    }
+
+    // From just after the start tag's ">" to the "<" of the element's end tag, or the end.
+    void skip_text_of(std::string_view name) {
+        ++pos_;  // past the ">"
+        if (name == "plaintext") {
+            pos_ = b_.size();
+            return;
+        }
+        while ((pos_ = b_.find("</", pos_)) != std::string_view::npos) {
+            const std::size_t after = pos_ + 2 + name.size();
+            if (after <= b_.size() && ascii_lower(b_.substr(pos_ + 2, name.size())) == name &&
+                (after == b_.size() || is_ascii_space(b_[after]) || b_[after] == '/' ||
+                 b_[after] == '>'))
+                return;
+            pos_ += 2;
+        }
+        pos_ = b_.size();
+    }
 
     // The attributes of a <meta> tag, from just after "<meta": its charset, or "" to go on.
     std::string meta_charset() {

@@ -155,12 +155,51 @@ std::u32string text_of(Node root, std::u32string_view separator, std::size_t* vi
     return out;
 }
 
-Document::Document(Document&& other) noexcept : doc_(std::exchange(other.doc_, nullptr)) {}
+namespace {
+
+// 500000 as "500,000".
+std::string with_thousands(std::size_t n) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string describe(CutReason reason) {
+    switch (reason) {
+        case CutReason::elements:
+            return "the page was cut at " + with_thousands(Document::MAX_ELEMENTS) + " elements";
+        case CutReason::nodes:
+            return "the page was cut at " + with_thousands(Document::MAX_NODES) + " nodes";
+        case CutReason::markup:
+            return "the page was cut where its markup would take too long to read";
+        case CutReason::time:
+            return "the page was cut where reading it took too long";
+    }
+    return "the page was cut";
+}
+
+bool Document::is_whole(Node node) const {
+    if (!cut_) return true;
+    return !node.is_document() && !open_at_cut_.count(node.identity());
+}
+
+Document::Document(Document&& other) noexcept
+    : doc_(std::exchange(other.doc_, nullptr)),
+      cut_(std::exchange(other.cut_, std::nullopt)),
+      open_at_cut_(std::move(other.open_at_cut_)) {}
 
 Document& Document::operator=(Document&& other) noexcept {
     if (this != &other) {
         if (doc_) xmlFreeDoc(doc_);
         doc_ = std::exchange(other.doc_, nullptr);
+        cut_ = std::exchange(other.cut_, std::nullopt);
+        open_at_cut_ = std::move(other.open_at_cut_);
     }
     return *this;
 }

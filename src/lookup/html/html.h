@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
-// The parser's own types stay behind this interface; only their names are declared here.
-struct _xmlNode;
-struct _xmlDoc;
+// The parser's own types stay behind this interface; only their names are declared here,
+// as libxml2 names its structs.
+struct _xmlNode;  // NOLINT(bugprone-reserved-identifier)
+struct _xmlDoc;   // NOLINT(bugprone-reserved-identifier)
 
 namespace lirvanto::html {
 
@@ -119,6 +121,17 @@ std::u32string text_of(Node root, std::u32string_view separator, std::size_t* vi
 // down fifty times, turn it off.
 void set_parse_time_limit(bool enabled);
 
+// Why a parse ended before its page did.
+enum class CutReason {
+    elements,  // the tree reached Document::MAX_ELEMENTS
+    nodes,     // the tree reached Document::MAX_NODES
+    markup,    // the parser's searches of its own stack would take too long
+    time,      // the parse took too long
+};
+
+// What a reader is told of a cut: "the page was cut at 500,000 elements".
+std::string describe(CutReason reason);
+
 class Document {
   public:
     // Parses well-formed UTF-8 leniently, as a browser would. CR LF and a lone CR are read
@@ -126,8 +139,15 @@ class Document {
     // from texts and comments. Elements that would nest deeper than MAX_DEPTH are attached
     // at that depth instead, as browsers do. Past MAX_ELEMENTS elements (comments count),
     // or MAX_NODES nodes of every kind (attributes and texts count), the parse ends, and
-    // the tree holds what came before.
+    // the tree holds what came before; so it does when the parse would take too long.
     static Document parse(std::string_view utf8_html);
+
+    // Why the parse ended early, if it did.
+    const std::optional<CutReason>& cut() const { return cut_; }
+    // Whether everything of `node` is in the tree: false for the document and each element
+    // that was still open when the parse was cut. Nothing that followed the cut is in the
+    // tree, so a node that is whole is all the page holds of it.
+    bool is_whole(Node node) const;
 
     Document(Document&& other) noexcept;
     Document& operator=(Document&& other) noexcept;
@@ -144,8 +164,11 @@ class Document {
     static constexpr std::size_t MAX_NODES = 1'000'000;
 
   private:
-    explicit Document(_xmlDoc* doc) : doc_(doc) {}
+    Document(_xmlDoc* doc, std::optional<CutReason> cut, std::unordered_set<const void*> open)
+        : doc_(doc), cut_(cut), open_at_cut_(std::move(open)) {}
     _xmlDoc* doc_ = nullptr;
+    std::optional<CutReason> cut_;
+    std::unordered_set<const void*> open_at_cut_;
 };
 
 }  // namespace lirvanto::html

@@ -18,13 +18,17 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
+#include "lookup/html/browser_markup.h"
 #include "lookup/html/html.h"
 #include "lookup/html/libxml_compat.h"
 #include "lookup/html/page_text.h"
@@ -35,7 +39,8 @@ namespace lirvanto::html {
 
 namespace {
 
-// Attributes of one element beyond this many are dropped: no page needs them.
+// Attributes of one element beyond this many are dropped, but for the few the sources and
+// the selectors read: no page needs more.
 constexpr std::size_t MAX_ATTRIBUTES = 1024;
 // Processor time a parse may take, in seconds: far beyond what ordinary pages of any size
 // need (about 60 ms a MiB here). Sanitizers slow everything down several times.
@@ -54,6 +59,16 @@ struct DocFree {
     void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
 };
 
+std::string_view view(const xmlChar* s) {
+    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+// The attributes kept past MAX_ATTRIBUTES.
+bool is_always_kept(const xmlChar* name) {
+    const std::string_view n = view(name);
+    return n == "class" || n == "id" || n == "src" || n == "href";
+}
+
 // One parse: the parser's context, the tree it builds and the guards around it.
 struct ParseState {
     ParseState(std::unique_ptr<xmlDoc, DocFree> document, std::string_view page)
@@ -63,34 +78,42 @@ struct ParseState {
     std::unique_ptr<xmlDoc, DocFree> doc;
     std::string_view input;
     std::size_t fed = 0;
-    bool stopped = false;
+    std::optional<CutReason> cut;
     bool reading = false;  // inside read_page, where the parser must not be stopped
     detail::TreeBuilder tree;
     detail::NodeCaps caps;
     detail::MarkupBudget budget;
-    std::clock_t deadline = 0;
+    double deadline = 0;  // in the parsing thread's processor time
+    // While a <template> is open, the parser's depth just inside it: its content is no
+    // part of the page, as in a browser, and is left out of the tree.
+    std::size_t template_depth = 0;
 
-    void stop() {
-        if (stopped) return;
-        stopped = true;
+    bool stopped() const { return cut.has_value(); }
+
+    // Ends the parse; the tree keeps what came before.
+    void stop(CutReason reason) {
+        if (cut) return;
+        cut = reason;
         // From inside a read, the end of the page stops it instead.
         if (!reading) xmlStopParser(ctxt);
     }
 
+    bool in_template() const { return template_depth != 0; }
+
     bool take_nodes(std::size_t count) {
         if (caps.take_nodes(count)) return true;
-        stop();
+        stop(CutReason::nodes);
         return false;
     }
 
     bool take_element(std::size_t count) {
         if (caps.take_element(count)) return true;
-        stop();
+        stop(caps.elements_full() ? CutReason::elements : CutReason::nodes);
         return false;
     }
 
     void add(xmlNodePtr node) {
-        if (!tree.add(node)) stop();
+        if (!tree.add(node)) stop(CutReason::nodes);
     }
 
     void flush_text() {
@@ -99,18 +122,21 @@ struct ParseState {
             tree.pending_text().clear();
             return;
         }
-        if (!tree.flush_text()) stop();
+        if (!tree.flush_text()) stop(CutReason::nodes);
     }
 
     void account_here(bool closing) {
         budget.account(compat::parse_position(ctxt), fed, closing, tree.open_names());
-        if (budget.spent()) stop();
+        if (budget.spent()) stop(CutReason::markup);
     }
 
-    std::size_t affordable(std::size_t n) {
-        n = budget.affordable(fed, n, tree.open_names().size());
-        if (budget.spent()) stop();
-        return n;
+    // The elements open at the cut, which the Document reports as not whole.
+    std::unordered_set<const void*> open_at_cut() const {
+        std::unordered_set<const void*> open;
+        if (!cut) return open;
+        for (xmlNodePtr element : tree.open_elements())
+            if (element) open.insert(element);
+        return open;
     }
 };
 
@@ -130,34 +156,26 @@ xmlAttrPtr new_attribute(xmlDocPtr doc, const xmlChar* name) {
     return attr;
 }
 
-void start_element(void* user_data, const xmlChar* name, const xmlChar** attributes) {
-    ParseState& state = state_of(user_data);
-    if (state.stopped) return;
-    state.flush_text();
-    // The end tags read so far are charged at the next element's end or the next read.
-    std::size_t attribute_count = 0;
-    while (attributes && attributes[2 * attribute_count] && attribute_count < MAX_ATTRIBUTES)
-        ++attribute_count;
-    // Each attribute is two nodes: itself and its value's text.
-    if (!state.take_element(1 + 2 * attribute_count)) return;
-    // A name the parser interned is the tree's too (they share the dictionary): taken as
-    // it is, it needs no second lookup. Names the parser supplies itself are not interned.
-    xmlDictPtr dict = state.doc->dict;
-    xmlNodePtr node =
-        dict && xmlDictOwns(dict, name) == 1
-            ? xmlNewDocNodeEatName(state.doc.get(), nullptr, const_cast<xmlChar*>(name), nullptr)
-            : xmlNewDocNode(state.doc.get(), nullptr, name, nullptr);
-    if (!node) {
-        state.stop();
-        return;
+// The attributes of a start tag that the tree keeps: the first MAX_ATTRIBUTES, and past
+// them the ones the sources read. `attributes` holds name, value, name, value... and null.
+std::vector<std::size_t> kept_attributes(const xmlChar** attributes) {
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; attributes && attributes[2 * i]; ++i) {
+        if (kept.size() < MAX_ATTRIBUTES || is_always_kept(attributes[2 * i])) kept.push_back(i);
     }
+    return kept;
+}
+
+// Gives `node` the attributes at `kept` of `attributes`, in their order.
+void set_attributes(xmlDocPtr doc, xmlNodePtr node, const xmlChar** attributes,
+                    const std::vector<std::size_t>& kept) {
     xmlAttrPtr last = nullptr;
-    for (std::size_t i = 0; attributes && attributes[2 * i] && i < MAX_ATTRIBUTES; ++i) {
+    for (const std::size_t i : kept) {
         // Values come decoded; xmlNewDocProp would read "&" in them as a reference again.
-        xmlAttrPtr attr = new_attribute(state.doc.get(), attributes[2 * i]);
+        xmlAttrPtr attr = new_attribute(doc, attributes[2 * i]);
         if (!attr) break;
         if (const xmlChar* value = attributes[2 * i + 1]) {
-            xmlNodePtr text = xmlNewDocText(state.doc.get(), value);
+            xmlNodePtr text = xmlNewDocText(doc, value);
             if (text) {
                 attr->children = attr->last = text;
                 text->parent = reinterpret_cast<xmlNodePtr>(attr);
@@ -173,28 +191,61 @@ void start_element(void* user_data, const xmlChar* name, const xmlChar** attribu
         }
         last = attr;
     }
+}
+
+void start_element(void* user_data, const xmlChar* name, const xmlChar** attributes) {
+    ParseState& state = state_of(user_data);
+    if (state.stopped()) return;
+    xmlDictPtr dict = state.doc->dict;
+    if (state.in_template()) {
+        // Followed for the parser's stack only.
+        const xmlChar* interned = xmlDictLookup(dict, name, -1);
+        state.tree.open_outside_tree(interned);
+        state.budget.note_element(interned);
+        return;
+    }
+    state.flush_text();
+    // The end tags read so far are charged at the next element's end or the next read.
+    const std::vector<std::size_t> kept = kept_attributes(attributes);
+    // Each attribute is two nodes: itself and its value's text.
+    if (!state.take_element(1 + 2 * kept.size())) return;
+    // A name the parser interned is the tree's too (they share the dictionary): taken as
+    // it is, it needs no second lookup. Names the parser supplies itself are not interned.
+    xmlNodePtr node =
+        dict && xmlDictOwns(dict, name) == 1
+            ? xmlNewDocNodeEatName(state.doc.get(), nullptr, const_cast<xmlChar*>(name), nullptr)
+            : xmlNewDocNode(state.doc.get(), nullptr, name, nullptr);
+    if (!node) {
+        state.stop(CutReason::nodes);
+        return;
+    }
+    set_attributes(state.doc.get(), node, attributes, kept);
     state.tree.open(node);
     state.budget.note_element(node->name);
+    if (view(node->name) == "template") state.template_depth = state.tree.open_names().size();
 }
 
 void end_element(void* user_data, const xmlChar*) {
     ParseState& state = state_of(user_data);
-    if (state.stopped) return;
+    if (state.stopped()) return;
     state.flush_text();
     state.account_here(true);
+    // An element the cut came at stays open: it may not have been read to its end.
+    if (state.stopped()) return;
+    if (state.tree.open_names().size() == state.template_depth) state.template_depth = 0;
     state.tree.close();
 }
 
 void characters(void* user_data, const xmlChar* text, int length) {
     ParseState& state = state_of(user_data);
-    if (state.stopped || length <= 0) return;
+    if (state.stopped() || state.in_template() || length <= 0) return;
     append_visible(state.tree.pending_text(), std::string_view(reinterpret_cast<const char*>(text),
                                                                static_cast<std::size_t>(length)));
 }
 
 void comment(void* user_data, const xmlChar* value) {
     ParseState& state = state_of(user_data);
-    if (state.stopped) return;
+    if (state.stopped() || state.in_template()) return;
     state.flush_text();
     if (!state.take_element(1)) return;
     std::string visible;
@@ -202,26 +253,21 @@ void comment(void* user_data, const xmlChar* value) {
     state.add(xmlNewDocComment(state.doc.get(), reinterpret_cast<const xmlChar*>(visible.c_str())));
 }
 
-void processing_instruction(void* user_data, const xmlChar* target, const xmlChar* data) {
-    ParseState& state = state_of(user_data);
-    if (state.stopped) return;
-    state.flush_text();
-    if (!state.take_element(1)) return;
-    state.add(xmlNewDocPI(state.doc.get(), target, data));
-}
-
 // Nothing is printed.
 void on_message(void*, const char*, ...) {}
 
 // How many bytes of the page to hand the parser now; 0 ends the page.
 std::size_t next_piece(ParseState& state, int length) {
-    if (state.stopped || (parse_time_limited && std::clock() > state.deadline)) return 0;
+    if (parse_time_limited && detail::thread_cpu_seconds() > state.deadline)
+        state.stop(CutReason::time);
+    if (state.budget.exhausted()) state.stop(CutReason::markup);
+    if (state.stopped()) return 0;
     state.account_here(false);
-    if (state.stopped) return 0;
+    if (state.stopped()) return 0;
     std::size_t n = std::min<std::size_t>({static_cast<std::size_t>(std::max(length, 0)),
                                            READ_CHUNK, state.input.size() - state.fed});
-    if (n > 0) n = state.affordable(n);
-    return state.stopped ? 0 : n;
+    if (n > 0) n = state.budget.affordable(state.fed, n, state.tree.open_names().size());
+    return n;
 }
 
 int read_page(void* context, char* buffer, int length) {
@@ -250,20 +296,21 @@ Document Document::parse(std::string_view utf8_html) {
     std::call_once(initialised, [] { xmlInitParser(); });
 
     // An empty view may have no data at all, which memchr and memcpy must not be given.
-    if (utf8_html.empty()) utf8_html = std::string_view("", 0);
+    if (utf8_html.empty())
+        utf8_html = std::string_view("", 0);  // NOLINT(bugprone-string-constructor)
     std::string cleaned;
     if (needs_line_and_nul_cleanup(utf8_html)) {
         cleaned = without_nul_and_cr(utf8_html);
         utf8_html = cleaned;
     }
+    std::string rewritten;
+    if (detail::rewrite_for_browser_reading(utf8_html, rewritten)) utf8_html = rewritten;
 
     std::unique_ptr<xmlDoc, DocFree> doc(htmlNewDocNoDtD(nullptr, nullptr));
     if (!doc) throw std::runtime_error("HTML parser failed");
     ParseState state(std::move(doc), utf8_html);
-    const double seconds = PARSE_SECONDS_MINIMUM + PARSE_SECONDS_PER_MIB *
-                                                       static_cast<double>(utf8_html.size()) /
-                                                       (1 << 20);
-    state.deadline = std::clock() + static_cast<std::clock_t>(seconds * CLOCKS_PER_SEC);
+    state.deadline = detail::thread_cpu_seconds() + PARSE_SECONDS_MINIMUM +
+                     PARSE_SECONDS_PER_MIB * static_cast<double>(utf8_html.size()) / (1 << 20);
 
     htmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
@@ -275,7 +322,7 @@ Document Document::parse(std::string_view utf8_html) {
     sax.ignorableWhitespace = characters;
     sax.cdataBlock = characters;
     sax.comment = comment;
-    sax.processingInstruction = processing_instruction;
+    // A processing instruction adds nothing to the page, as in a browser.
     sax.warning = on_message;
     sax.error = on_message;
     sax.fatalError = on_message;
@@ -299,7 +346,7 @@ Document Document::parse(std::string_view utf8_html) {
                         HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT | XML_PARSE_HUGE;
     compat::parse_utf8(ctxt.get(), read_page, close_page, &state, options);
     state.flush_text();
-    return Document(state.doc.release());
+    return Document(state.doc.release(), state.cut, state.open_at_cut());
 }
 
 }  // namespace lirvanto::html

@@ -6,10 +6,16 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/dict.h>
 #include <libxml/xmlIO.h>
+#include <libxml/xmlversion.h>
 
 #include <cstddef>
 
 namespace lirvanto::html::compat {
+
+// Whether the parser reads the content of textarea, title, xmp, iframe, noembed, noframes
+// and plaintext as text, as a browser does (from 2.14, whose tokenizer is the HTML
+// Standard's); older releases parse markup there.
+inline constexpr bool READS_TEXT_ELEMENTS_AS_TEXT = LIBXML_VERSION >= 21400;
 
 htmlParserCtxtPtr new_context(htmlSAXHandler* sax, void* user_data);
 

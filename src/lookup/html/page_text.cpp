@@ -30,33 +30,40 @@ std::string without_nul_and_cr(std::string_view html) {
 
 namespace {
 
-// The UTF-8 length of the invisible character at the start of `s`, or 0.
-std::size_t invisible_at(std::string_view s) {
+// Whether a byte can start a character that texts lose: a C0 control other than tab, LF,
+// FF and CR, or the lead byte of an invisible character or a noncharacter.
+constexpr bool may_start_dropped(unsigned char b) {
+    return (b < 0x20 && b != '\t' && b != '\n' && b != '\f' && b != '\r') || b == 0xC2 ||
+           b == 0xE2 || b == 0xEF || b >= 0xF0;
+}
+
+// The UTF-8 length of the dropped character at the start of `s`, or 0.
+std::size_t dropped_at(std::string_view s) {
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (b(0) < 0x20) return 1;
     if (s.size() >= 2 && b(0) == 0xC2 && b(1) == 0xAD) return 2;  // U+00AD
     if (s.size() < 3) return 0;
     if (b(0) == 0xE2 && b(1) == 0x80 && b(2) >= 0x8B && b(2) <= 0x8D) return 3;  // U+200B-D
     if (b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0xA0) return 3;                  // U+2060
     if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) return 3;                  // U+FEFF
+    if (b(0) == 0xEF && b(1) == 0xB7 && b(2) >= 0x90 && b(2) <= 0xAF) return 3;  // U+FDD0-FDEF
+    if (b(0) == 0xEF && b(1) == 0xBF && b(2) >= 0xBE) return 3;                  // U+FFFE, U+FFFF
+    // U+1FFFE, U+1FFFF ... U+10FFFF: the last two of every plane.
+    if (s.size() >= 4 && b(0) >= 0xF0 && (b(1) & 0x0F) == 0x0F && b(2) == 0xBF && b(3) >= 0xBE)
+        return 4;
     return 0;
-}
-
-// The first byte at or after `from` that can start an invisible character, or the end.
-std::size_t next_candidate(std::string_view text, std::size_t from) {
-    std::size_t first = text.size();
-    for (const char lead : {'\xC2', '\xE2', '\xEF'}) {
-        const void* found = std::memchr(text.data() + from, lead, first - from);
-        if (found) first = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    }
-    return first;
 }
 
 }  // namespace
 
 void append_visible(std::string& out, std::string_view text) {
     std::size_t kept = 0;  // start of the run not yet appended
-    for (std::size_t i = next_candidate(text, 0); i < text.size(); i = next_candidate(text, i)) {
-        const std::size_t n = invisible_at(text.substr(i));
+    for (std::size_t i = 0; i < text.size();) {
+        if (!may_start_dropped(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = dropped_at(text.substr(i));
         if (n == 0) {
             ++i;
             continue;

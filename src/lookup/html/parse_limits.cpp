@@ -1,5 +1,11 @@
 #include "lookup/html/parse_limits.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <time.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -16,10 +22,23 @@ namespace {
 // million entries.
 constexpr std::uint64_t STACK_SEARCH_PER_BYTE = 1;
 constexpr std::uint64_t STACK_SEARCH_MINIMUM = 6'000'000;
-// Start tags shorter than this are not counted attribute by attribute.
-constexpr std::size_t SHORT_TAG = 256;
 
 }  // namespace
+
+double thread_cpu_seconds() {
+#ifdef _WIN32
+    FILETIME creation, exit, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user)) return 0;
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;  // 100 ns ticks
+#else
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+#endif
+}
 
 bool NodeCaps::take_nodes(std::size_t count) {
     if (nodes_ + count > Document::MAX_NODES) return false;
@@ -79,20 +98,40 @@ const xmlChar* MarkupBudget::end_tag_name_at(std::size_t at) const {
     return interned && element_names_.count(interned) ? interned : nullptr;
 }
 
+template <typename OnName>
+std::size_t MarkupBudget::step_over(Place& place, std::size_t at, std::size_t limit,
+                                    OnName&& on_name) {
+    if (!place.in_start_tag) return std::min(place.skip_to, limit);
+    at = place.tag.read(page_, at, limit, on_name);
+    if (place.tag.ended()) {
+        place.in_start_tag = false;
+        const std::string_view text_element = place.tag.text_element();
+        if (!text_element.empty()) place.skip_to = text_element_end(page_, at, text_element);
+    }
+    return at;
+}
+
+bool MarkupBudget::enter(Place& place, std::size_t at) const {
+    if (page_.substr(at, 4) == "<!--") {
+        place.skip_to = comment_end(page_, at);
+        return false;
+    }
+    if (at + 1 < page_.size() && is_ascii_letter(page_[at + 1])) {
+        place.in_start_tag = true;
+        place.tag = StartTagScan();
+        return true;
+    }
+    return false;
+}
+
 void MarkupBudget::account(std::size_t position, std::size_t fed, bool closing,
                            const std::vector<const xmlChar*>& open_names) {
     position = std::min(position, fed);
     const char* const base = page_.data();
     while (scanned_ < position) {
-        if (in_start_tag_) {
+        if (behind_.inside(scanned_)) {
             // A start tag's attributes were charged when it was handed over.
-            const void* close = std::memchr(base + scanned_, '>', position - scanned_);
-            if (!close) {
-                scanned_ = position;
-                break;
-            }
-            scanned_ = offset_of(close, base) + 1;
-            in_start_tag_ = false;
+            scanned_ = step_over(behind_, scanned_, position, [] { return true; });
             continue;
         }
         const void* found = std::memchr(base + scanned_, '<', position - scanned_);
@@ -120,74 +159,54 @@ void MarkupBudget::account(std::size_t position, std::size_t fed, bool closing,
         if (at + 5 <= page_.size() && ascii_lower_equals(page_.substr(at + 1, 4), "body")) {
             charge(std::max<std::size_t>(open_names.size(), 1));
         }
-        if (at + 1 < page_.size() && is_ascii_letter(page_[at + 1])) {
-            in_start_tag_ = true;
-            scanned_ = at + 2;
-            continue;
-        }
+        enter(behind_, at);
         scanned_ = at + 1;
     }
     if (end_tag_pending_ && end_tag_end_ != position) settle_end_tag(open_names);
     if (closing && end_tag_pending_ && end_tag_end_ == position) end_tag_closed_ = true;
 }
 
-// The attributes of start tags are counted as the runs of non-space bytes after the tag's
-// name (near enough: a quoted value with spaces counts more than once).
 std::size_t MarkupBudget::affordable(std::size_t fed, std::size_t n, std::size_t depth) {
     const std::uint64_t remaining = left();
-    const char* const bytes = page_.data() + fed;
+    const char* const base = page_.data();
+    const std::size_t limit = fed + n;
     std::uint64_t starts = 0, ends = 0, attributes = 0;
     const auto over = [&] { return attributes + ends * (depth + starts) > remaining; };
-    std::size_t i = 0;
-    while (i < n) {
-        if (ahead_in_tag_) {
-            for (; i < n; ++i) {
-                const char c = bytes[i];
-                if (c == '>') {
-                    ahead_in_tag_ = false;
-                    ++i;
-                    break;
-                }
-                const bool space = is_ascii_space(c);
-                if (!space && ahead_after_space_) {
-                    attributes += ahead_attributes_++;
-                    if (over()) {
-                        ++i;
-                        break;
-                    }
-                }
-                ahead_after_space_ = space;
-            }
+    // Each attribute name is compared with every one before it in its tag. The name that
+    // would overrun the budget is not handed over.
+    const auto on_name = [&] {
+        attributes += ahead_attributes_;
+        if (over()) {
+            attributes -= ahead_attributes_;
+            exhausted_ = true;
+            return false;
+        }
+        ++ahead_attributes_;
+        return true;
+    };
+    std::size_t at = fed;
+    while (at < limit) {
+        if (ahead_.inside(at)) {
+            at = step_over(ahead_, at, limit, on_name);
         } else {
-            const void* lt = std::memchr(bytes + i, '<', n - i);
+            const void* lt = std::memchr(base + at, '<', limit - at);
             if (!lt) {
-                i = n;
+                at = limit;
                 break;
             }
-            i = offset_of(lt, bytes) + 1;
-            if (fed + i < page_.size()) {
-                const char next = page_[fed + i];
-                if (next == '/') {
-                    ++ends;
-                } else if (is_ascii_letter(next)) {
-                    ++starts;
-                    // A short tag is passed over whole: its attributes cost the parser no
-                    // more than a few dozen comparisons a byte.
-                    const void* close = std::memchr(bytes + i, '>', std::min(n, i + SHORT_TAG) - i);
-                    if (close) {
-                        i = offset_of(close, bytes) + 1;
-                    } else {
-                        ahead_in_tag_ = true;
-                        ahead_attributes_ = 0;
-                        ahead_after_space_ = false;
-                    }
-                }
+            const std::size_t found = offset_of(lt, base);
+            at = found + 1;
+            if (at < page_.size() && page_[at] == '/') {
+                ++ends;
+            } else if (enter(ahead_, found)) {
+                ++starts;
+                ahead_attributes_ = 0;
             }
         }
-        if (over()) break;
+        if (exhausted_ || over()) break;
     }
     charge(attributes);
-    return std::max<std::size_t>(i, 1);
+    return std::max<std::size_t>(at - fed, 1);
 }
 
 }  // namespace lirvanto::html::detail

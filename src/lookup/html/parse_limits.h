@@ -11,12 +11,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "lookup/html/markup_scan.h"
+
 namespace lirvanto::html::detail {
 
-// Where `found`, a pointer into `base`, stands.
-inline std::size_t offset_of(const void* found, const char* base) {
-    return static_cast<std::size_t>(static_cast<const char*>(found) - base);
-}
+// The processor time the calling thread has used, in seconds: the work of other threads,
+// a second lookup's among them, does not count against a parse.
+double thread_cpu_seconds();
 
 // The tree holds at most Document::MAX_ELEMENTS elements (comments and processing
 // instructions count as elements) and Document::MAX_NODES nodes of any kind (attributes
@@ -42,7 +43,8 @@ class NodeCaps {
 // that depth, and past a budget proportional to the page's length the parse stops. End
 // tags that close elements cost no more than the elements they close. The attributes of
 // one start tag, each of which the parser compares with all before it, are charged to
-// the same budget, before the parser is handed them.
+// the same budget, before the parser is handed them: their names only, as values are
+// never compared, whatever their length.
 class MarkupBudget {
   public:
     // `page` is all the parser will read.
@@ -64,11 +66,14 @@ class MarkupBudget {
     // their worst (every end tag searching the whole stack of `depth`, as deep as their
     // start tags can make it), they would overrun the budget; then only as much as fits,
     // and one byte at least. The parser does what it has been given even after it is
-    // stopped, so this keeps the work past the budget small.
+    // stopped, so this keeps the work past the budget small. A start tag whose names
+    // would overrun the budget is handed over up to the name that would; exhausted() then
+    // says the parse is to stop once the parser has read that far.
     std::size_t affordable(std::size_t fed, std::size_t n, std::size_t depth);
 
     // Whether the budget is spent: the parse is to stop.
     bool spent() const { return searched_ > budget_; }
+    bool exhausted() const { return exhausted_; }
 
   private:
     void charge(std::uint64_t cost) { searched_ += cost; }
@@ -81,6 +86,7 @@ class MarkupBudget {
     // The names of the elements built so far, interned.
     std::unordered_set<const xmlChar*> element_names_;
     std::uint64_t searched_ = 0;
+    bool exhausted_ = false;
     std::uint64_t budget_;
 
     // End tags: how far the page has been scanned for them, where the last one found
@@ -90,13 +96,28 @@ class MarkupBudget {
     const xmlChar* end_tag_name_ = nullptr;  // null: no element of the page has that name
     bool end_tag_pending_ = false;
     bool end_tag_closed_ = false;
-    // Whether the scan stands inside a start tag.
-    bool in_start_tag_ = false;
-    // The same for the bytes handed to the parser, with the tag's attributes so far and
-    // whether the last byte was a space.
-    bool ahead_in_tag_ = false;
+    // Where a scan stands: inside a start tag, or in what holds no markup (a comment, the
+    // text of a script or a textarea) up to skip_to.
+    struct Place {
+        bool in_start_tag = false;
+        StartTagScan tag;
+        std::size_t skip_to = 0;
+
+        bool inside(std::size_t at) const { return in_start_tag || at < skip_to; }
+    };
+    // Steps `place` over the start tag or text it stands in, from `at` up to `limit`;
+    // returns where the scan goes on. `on_name` as StartTagScan::read takes it.
+    template <typename OnName>
+    std::size_t step_over(Place& place, std::size_t at, std::size_t limit, OnName&& on_name);
+    // At a "<" at `at` that may open a comment or a start tag: `place` enters it. Whether
+    // it opened a start tag.
+    bool enter(Place& place, std::size_t at) const;
+
+    Place behind_;
+    // The same for the bytes handed to the parser, with the attributes of its start tag
+    // so far.
+    Place ahead_;
     std::uint64_t ahead_attributes_ = 0;
-    bool ahead_after_space_ = false;
 };
 
 }  // namespace lirvanto::html::detail

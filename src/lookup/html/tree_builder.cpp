@@ -33,6 +33,11 @@ void TreeBuilder::open(xmlNodePtr element) {
     tree_entries_.push_back(open_.size() - 1);
 }
 
+void TreeBuilder::open_outside_tree(const xmlChar* name) {
+    open_.push_back(nullptr);
+    open_names_.push_back(name);
+}
+
 void TreeBuilder::close() {
     if (open_.empty()) return;
     // The parser's innermost element, if it is open in the tree, is the tree's innermost.

@@ -30,6 +30,8 @@ class TreeBuilder {
     bool add(xmlNodePtr node);
     // Adds `element` to the parent and opens it, for the parser and in the tree.
     void open(xmlNodePtr element);
+    // An element open for the parser that the tree leaves out.
+    void open_outside_tree(const xmlChar* name);
     // The parser closed its innermost element.
     void close();
 
@@ -41,7 +43,7 @@ class TreeBuilder {
     // The names of the elements open in the parser, outermost first.
     const std::vector<const xmlChar*>& open_names() const { return open_names_; }
     // The elements open in the parser, outermost first, whether or not they are open in
-    // the tree.
+    // the tree; null for those the tree leaves out.
     const std::vector<xmlNodePtr>& open_elements() const { return open_; }
     bool tree_full() const;
 

@@ -97,7 +97,8 @@ std::optional<Node> shortest_candidate(const html::Document& page) {
             const Open done = open.back();
             open.pop_back();
             if (!open.empty()) open.back().text.add(done.text);
-            if (done.text.pieces == 0 || !done.text.has_acute) return;
+            // A candidate the parse was cut inside may have lost letters.
+            if (done.text.pieces == 0 || !done.text.has_acute || !page.is_whole(n)) return;
             for (std::size_t s = 0; s < selectors.size(); ++s) {
                 if (selectors[s].matches(n))
                     candidates.push_back({s, done.order, n, done.text.length()});
@@ -123,6 +124,8 @@ std::string fallback_address(std::u32string_view word) {
 
 std::optional<LookupResult> extract_fallback(const html::Document& page) {
     const std::optional<Node> candidate = shortest_candidate(page);
+    // A cut page's text is not all of it.
+    if (!candidate && page.cut()) return std::nullopt;
     const Node chosen_node = candidate ? *candidate : page.root();
     const std::u32string chosen = html::text_of(chosen_node, U" ");
     if (!candidate && chosen.find(COMBINING_ACUTE) == std::u32string::npos) return std::nullopt;

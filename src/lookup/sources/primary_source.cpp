@@ -95,8 +95,10 @@ std::string primary_address(std::u32string_view word) {
 std::optional<LookupResult> extract_primary(const html::Document& page) {
     const PageLandmarks landmarks = find_landmarks(page);
     if (landmarks.stresses.empty()) return std::nullopt;
-    const Node container = landmarks.stresses.front().container;
-    if (!container) return std::nullopt;
+    const auto& [stress, container] = landmarks.stresses.front();
+    // A headword the parse was cut inside may have lost letters: no headword is better
+    // than part of one.
+    if (!container || !page.is_whole(container) || !page.is_whole(stress)) return std::nullopt;
     const headword::Reading reading = headword::read(container);
     // The first stress element with a letter, which may be a later one of the container.
     if (reading.stresses.empty()) return std::nullopt;

@@ -21,15 +21,15 @@ bool is_latin_letter(char32_t c) {
 
 // The Cyrillic letter a Latin one looks like, or 0.
 char32_t cyrillic_look_alike(char32_t c) {
-    constexpr std::u32string_view latin = U"aceikopxyABCEHIKMOPTXY";
-    constexpr std::u32string_view cyrillic = U"асеікорхуАВСЕНІКМОРТХУ";
-    const std::size_t at = latin.find(c);
-    return at == std::u32string_view::npos ? 0 : cyrillic[at];
+    constexpr std::u32string_view LATIN = U"aceikopxyABCEHIKMOPTXY";
+    constexpr std::u32string_view CYRILLIC = U"асеікорхуАВСЕНІКМОРТХУ";
+    const std::size_t at = LATIN.find(c);
+    return at == std::u32string_view::npos ? 0 : CYRILLIC[at];
 }
 
 bool is_vowel(char32_t c) {
-    constexpr std::u32string_view vowels = U"аеєиіїоуюяыэёАЕЄИІЇОУЮЯЫЭЁ";
-    return vowels.find(c) != std::u32string_view::npos;
+    constexpr std::u32string_view VOWELS = U"аеєиіїоуюяыэёАЕЄИІЇОУЮЯЫЭЁ";
+    return VOWELS.find(c) != std::u32string_view::npos;
 }
 
 char32_t to_lower(char32_t c) { return _to_lower_keep_uk(std::u32string(1, c))[0]; }

@@ -263,11 +263,12 @@ TEST_F(SpeechTest, TheHistorysMenuSaysARowWithAStress) {
         emit list->customContextMenuRequested(list->visualItemRect(list->item(row)).center());
         return entries;
     };
-    EXPECT_EQ(menu_of(0, "読み上げ"),
-              QStringList({"もう一度調べる", "コピー（アクセント付き）", "読み上げ"}));
+    EXPECT_EQ(menu_of(0, "読み上げ"), QStringList({"もう一度調べる", "コピー（アクセント付き）",
+                                                   "読み上げ", "", "Anki 用に書き出す…"}));
     ASSERT_TRUE(wait_for([&] { return fake.runs().size() == 1; }));
     EXPECT_EQ(phonemes(fake), std::vector<std::string>{"[[zam'ok]]"});
-    EXPECT_EQ(menu_of(1, QString()), QStringList({"もう一度調べる", "コピー（アクセント付き）"}))
+    EXPECT_EQ(menu_of(1, QString()),
+              QStringList({"もう一度調べる", "コピー（アクセント付き）", "", "Anki 用に書き出す…"}))
         << "a row without a stress has nothing to say";
 }
 

@@ -114,6 +114,15 @@ TEST(SniffMetaCharset, PassesOverWhatIsNoRealMetaDeclaration) {
         // Inside another tag's attribute.
         {"<img alt='<meta charset=koi8-r>'><meta charset=cp1251>", "cp1251"},
         {"<div title=\"<meta charset=koi8-r>\">", ""},
+        // What such elements hold is text.
+        {"<script>var m = '<meta charset=koi8-r>';</script><meta charset=cp1251>", "cp1251"},
+        {"<style>/* <meta charset=koi8-r> */</style>", ""},
+        {"<textarea><meta charset=koi8-r></textarea>", ""},
+        {"<TITLE><meta charset=koi8-r></Title ><meta charset=cp1251>", "cp1251"},
+        {"<xmp><meta charset=koi8-r></xmp>", ""},
+        {"<noframes><meta charset=koi8-r>", ""},
+        {"<plaintext></plaintext><meta charset=koi8-r>", ""},
+        {"<script></scriptx><meta charset=koi8-r></script>", ""},
         // A <meta> the bytes end in is no declaration.
         {"<meta charset=koi8-r", ""},
         {"<meta charset=\"koi8-r\"", ""},
@@ -222,6 +231,40 @@ TEST(DecodePage, AByteOrderMarkWinsOverEveryDeclaration) {
                           ""),
               "\uFFFD"
               "a");
+}
+
+// `text` as UTF-16 without a byte-order mark.
+std::string utf16(std::string_view utf8_text, bool big_endian) {
+    std::string out;
+    for (const char32_t c : utf8_to_u32(utf8_text)) {
+        const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+        out += big_endian ? hi : lo;
+        out += big_endian ? lo : hi;
+    }
+    return out;
+}
+
+TEST(DecodePage, TheBytesWinOverADeclarationThatCannotBeTrue) {
+    const std::string meta = "<meta charset=\"windows-1251\">";
+    const std::string page = "<p>" + UK_TEXT + "</p>";
+    const struct {
+        const char* name;
+        std::string body, declared, expected;
+    } cases[] = {
+        {"UTF-8 under a single-byte header", UK_TEXT, "windows-1251", UK_TEXT},
+        {"UTF-8 under a single-byte meta", meta + UK_TEXT, "", meta + UK_TEXT},
+        {"UTF-8 under koi8-u", UK_TEXT, "koi8-u", UK_TEXT},
+        {"real windows-1251 stays", meta + UK_CP1251, "", meta + UK_TEXT},
+        {"UTF-16LE without a mark", utf16(page, false), "", page},
+        {"UTF-16BE without a mark", utf16(page, true), "", page},
+        {"UTF-16LE under a single-byte header", utf16(page, false), "windows-1251", page},
+        {"a few NULs are no UTF-16", std::string("<p>\0a\0b</p>x\0", 12), "",
+         std::string("<p>\0a\0b</p>x\0", 12)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_page(c.body, c.declared), c.expected);
+    }
 }
 
 TEST(IsSupportedCharset, KnowsTheCommonCharsetsAndRejectsTheRest) {

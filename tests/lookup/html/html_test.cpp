@@ -305,9 +305,40 @@ TEST(PageBytes, LineEndsBecomeLfAndInvisibleCharactersLeaveTheTexts) {
 TEST(Document, StopsAtItsElementCapAndKeepsWhatCameBefore) {
     const Document doc = Document::parse(
         "<p id=first>x</p>" + repeat("<br>", Document::MAX_ELEMENTS + 10) + "<p id=last>y</p>");
-    EXPECT_TRUE(select_first(doc.root(), Selector::parse("#first")));
+    const Node first = select_first(doc.root(), Selector::parse("#first"));
+    EXPECT_TRUE(first);
     EXPECT_FALSE(select_first(doc.root(), Selector::parse("#last")));
     EXPECT_LE(select_all(doc.root(), Selector::parse("br")).size(), Document::MAX_ELEMENTS);
+    // What was read whole, and what was still open at the cut.
+    EXPECT_EQ(doc.cut(), CutReason::elements);
+    EXPECT_TRUE(doc.is_whole(first));
+    EXPECT_FALSE(doc.is_whole(first.parent()));  // the body
+    EXPECT_FALSE(doc.is_whole(doc.root()));
+    EXPECT_EQ(describe(CutReason::elements), "the page was cut at 500,000 elements");
+}
+
+TEST(Document, AWholePageIsWholeEverywhere) {
+    const Document doc = Document::parse("<p id=a>x</p><div>");
+    EXPECT_FALSE(doc.cut());
+    EXPECT_TRUE(doc.is_whole(doc.root()));
+    EXPECT_TRUE(doc.is_whole(select_first(doc.root(), Selector::parse("div"))));
+}
+
+// Past the attribute cap the attributes the sources and the selectors read are kept.
+TEST(Document, KeepsClassIdSrcAndHrefPastTheAttributeCap) {
+    std::string tag = "<audio";
+    for (int i = 0; i < 1500; ++i) tag += " a" + std::to_string(i);
+    const Document doc = Document::parse(tag + " class=nagolos id=x src=/a.mp3 href=/b title=t>");
+    const Node audio = select_first(doc.root(), Selector::parse("audio"));
+    ASSERT_TRUE(audio);
+    EXPECT_TRUE(audio.has_class("nagolos"));
+    EXPECT_EQ(audio.attribute("id"), "x");
+    EXPECT_EQ(audio.attribute("src"), "/a.mp3");
+    EXPECT_EQ(audio.attribute("href"), "/b");
+    EXPECT_TRUE(audio.attribute("a0"));
+    EXPECT_FALSE(audio.attribute("a1200"));
+    EXPECT_FALSE(audio.attribute("title"));
+    EXPECT_FALSE(doc.cut());
 }
 
 // Elements under the element cap can still carry millions of attributes and texts; the
@@ -319,6 +350,7 @@ TEST(Document, StopsAtItsNodeCapAndKeepsWhatCameBefore) {
                         "<p id=last>y</p>");
     EXPECT_TRUE(select_first(doc.root(), Selector::parse("#first")));
     EXPECT_FALSE(select_first(doc.root(), Selector::parse("#last")));
+    EXPECT_EQ(doc.cut(), CutReason::nodes);
     const std::size_t elements = select_all(doc.root(), Selector::parse("b")).size();
     EXPECT_LE(elements * 18, Document::MAX_NODES);
     EXPECT_GT(elements, Document::MAX_NODES / 20) << "the tree kept what fitted";

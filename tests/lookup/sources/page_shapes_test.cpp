@@ -186,7 +186,8 @@ TEST(PageShapes, HiddenNestingStillGivesTheHeadword) {
         {"HTML inside foreignObject", "<svg><foreignObject>" + repeat("<div/>", REPEATS)},
         {"foreign and back", repeat("<svg><foreignObject>", REPEATS)},
         {"MathML text", repeat("<math><mi>", REPEATS)},
-        {"templates", repeat("<template>", REPEATS)},
+        // What follows stands in the templates' content, which is no part of the page.
+        {"templates", repeat("<template>", REPEATS), false},
         {"font with face", repeat("<font face=x>", REPEATS)},
         {"unknown elements", repeat("<x-y>", REPEATS)},
     };

@@ -1,0 +1,224 @@
+#include "lookup/html/browser_markup.h"
+
+#include <cstring>
+
+#include "lookup/html/libxml_compat.h"
+#include "lookup/html/markup_scan.h"
+#include "lookup/text/ascii.h"
+
+namespace lirvanto::html::detail {
+
+namespace {
+
+constexpr std::size_t NPOS = std::string_view::npos;
+
+// How the text of an element is read.
+enum class TextKind {
+    markup,     // parsed as usual
+    script,     // script and style: every release reads it as text already
+    rcdata,     // textarea and title: text, references decoded
+    rawtext,    // xmp, iframe, noembed, noframes: text as it stands
+    plaintext,  // everything to the end of the page is text
+};
+
+TextKind text_kind(std::string_view name) {
+    if (name == "script" || name == "style") return TextKind::script;
+    if (name == "textarea" || name == "title") return TextKind::rcdata;
+    if (name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes")
+        return TextKind::rawtext;
+    if (name == "plaintext") return TextKind::plaintext;
+    return TextKind::markup;
+}
+
+bool ends_name(char c) { return is_ascii_space(c) || c == '/' || c == '>'; }
+
+// `text` with "<" written as "&lt;", and "&" as "&amp;" too when `ampersands`.
+std::string escaped(std::string_view text, bool ampersands) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (const char c : text) {
+        if (c == '<') {
+            out += "&lt;";
+        } else if (c == '&' && ampersands) {
+            out += "&amp;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool needs_escaping(std::string_view text, bool ampersands) {
+    return text.find('<') != NPOS || (ampersands && text.find('&') != NPOS);
+}
+
+class Rewriter {
+  public:
+    Rewriter(std::string_view page, std::string& out) : page_(page), out_(out) {}
+
+    bool run() {
+        while (pos_ < page_.size()) {
+            const void* lt = std::memchr(page_.data() + pos_, '<', page_.size() - pos_);
+            if (!lt) break;
+            pos_ = offset_of(lt, page_.data());
+            step();
+        }
+        if (changed_) out_.append(page_.substr(copied_));
+        return changed_;
+    }
+
+  private:
+    std::string_view rest() const { return page_.substr(pos_); }
+
+    // Puts `text` in place of page[from, to).
+    void replace(std::size_t from, std::size_t to, std::string_view text) {
+        if (!changed_) out_.reserve(page_.size() + 64);
+        changed_ = true;
+        out_.append(page_.substr(copied_, from - copied_));
+        out_.append(text);
+        copied_ = to;
+    }
+
+    // One "<" at pos_; leaves pos_ past what it read.
+    void step() {
+        const std::string_view r = rest();
+        if (r.starts_with("<!--")) return comment();
+        if (r.starts_with("<![CDATA[")) return cdata();
+        if (r.starts_with("<!")) return skip_past('>');
+        if (r.starts_with("<?")) return processing_instruction();
+        if (r.size() > 2 && r[1] == '/' && is_ascii_letter(r[2])) return end_tag();
+        if (r.size() > 1 && is_ascii_letter(r[1])) return start_tag();
+        ++pos_;
+    }
+
+    void skip_past(char c) {
+        const std::size_t at = page_.find(c, pos_ + 1);
+        pos_ = at == NPOS ? page_.size() : at + 1;
+    }
+
+    void comment() {
+        const std::string_view r = rest();
+        // Empty comments in a browser; one release reads on to the next "-->".
+        for (const std::string_view empty : {"<!-->", "<!--->"}) {
+            if (r.starts_with(empty)) {
+                replace(pos_, pos_ + empty.size(), "<!---->");
+                pos_ += empty.size();
+                return;
+            }
+        }
+        const std::size_t end = page_.find("-->", pos_ + 4);
+        const std::size_t bang_end = page_.find("--!>", pos_ + 4);
+        if (bang_end < end) {
+            pos_ = bang_end + 4;
+        } else {
+            pos_ = end == NPOS ? page_.size() : end + 3;
+        }
+    }
+
+    void cdata() {
+        constexpr std::size_t OPEN = 9;  // "<![CDATA["
+        if (foreign_depth_ > 0) {
+            const std::size_t close = page_.find("]]>", pos_ + OPEN);
+            const std::size_t content_end = close == NPOS ? page_.size() : close;
+            const std::size_t end = close == NPOS ? page_.size() : close + 3;
+            replace(pos_, end, escaped(page_.substr(pos_ + OPEN, content_end - pos_ - OPEN), true));
+            pos_ = end;
+            return;
+        }
+        // Outside foreign content a browser reads it as a comment, up to the first ">".
+        const std::size_t gt = page_.find('>', pos_ + 2);
+        const std::size_t end = gt == NPOS ? page_.size() : gt + 1;
+        const std::size_t content_end = gt == NPOS ? page_.size() : gt;
+        replace(pos_, end,
+                "<!--" + std::string(page_.substr(pos_ + 2, content_end - pos_ - 2)) + "-->");
+        pos_ = end;
+    }
+
+    void processing_instruction() {
+        const std::size_t gt = page_.find('>', pos_ + 2);
+        const std::size_t end = gt == NPOS ? page_.size() : gt + 1;
+        replace(pos_, end, "");
+        pos_ = end;
+    }
+
+    // The lower-case name of the tag whose name starts at `at`, up to 16 bytes.
+    std::string tag_name_at(std::size_t at) const {
+        std::string name;
+        for (; at < page_.size() && !ends_name(page_[at]) && name.size() <= 16; ++at)
+            name += ascii_lower(page_[at]);
+        return name;
+    }
+
+    void end_tag() {
+        const std::string name = tag_name_at(pos_ + 2);
+        if ((name == "svg" || name == "math") && foreign_depth_ > 0) --foreign_depth_;
+        StartTagScan tag;  // an end tag's attributes are read as a start tag's
+        pos_ = tag.read(page_, pos_ + 1, page_.size(), [] { return true; });
+    }
+
+    void start_tag() {
+        const std::string name = tag_name_at(pos_ + 1);
+        StartTagScan tag;
+        const std::size_t end = tag.read(page_, pos_ + 1, page_.size(), [] { return true; });
+        const bool self_closing = end >= 2 && page_[end - 2] == '/' && tag.ended();
+        pos_ = end;
+        if (!tag.ended()) return;
+        if ((name == "svg" || name == "math") && !self_closing) ++foreign_depth_;
+        text_of(name, text_kind(name));
+    }
+
+    // Where the text of the element `name` that starts at `from` ends, as a browser reads
+    // it: at "</" + name, in any case, followed by white space, "/" or ">".
+    std::size_t text_end(std::string_view name, std::size_t from) const {
+        for (std::size_t at = raw_text_end(page_, from, page_.size(), name); at != NPOS;
+             at = raw_text_end(page_, at + 1, page_.size(), name)) {
+            const std::size_t after = at + 2 + name.size();
+            if (after < page_.size() && ends_name(page_[after])) return at;
+        }
+        return page_.size();
+    }
+
+    // The text of the element `name` just opened.
+    void text_of(std::string_view name, TextKind kind) {
+        switch (kind) {
+            case TextKind::markup:
+                return;
+            case TextKind::script:
+                // Stepped over as the release that ends it earliest reads it.
+                pos_ = std::min(raw_text_end(page_, pos_, page_.size(), name), page_.size());
+                return;
+            case TextKind::rcdata:
+            case TextKind::rawtext: {
+                const std::size_t end = text_end(name, pos_);
+                if (!compat::READS_TEXT_ELEMENTS_AS_TEXT)
+                    escape(pos_, end, kind == TextKind::rawtext);
+                pos_ = end;
+                return;
+            }
+            case TextKind::plaintext:
+                if (!compat::READS_TEXT_ELEMENTS_AS_TEXT) escape(pos_, page_.size(), true);
+                pos_ = page_.size();
+                return;
+        }
+    }
+
+    void escape(std::size_t from, std::size_t to, bool ampersands) {
+        const std::string_view text = page_.substr(from, to - from);
+        if (needs_escaping(text, ampersands)) replace(from, to, escaped(text, ampersands));
+    }
+
+    std::string_view page_;
+    std::string& out_;
+    std::size_t pos_ = 0;
+    std::size_t copied_ = 0;  // page_ up to here is in out_, rewritten or not
+    bool changed_ = false;
+    std::size_t foreign_depth_ = 0;  // svg and math elements open
+};
+
+}  // namespace
+
+bool rewrite_for_browser_reading(std::string_view page, std::string& out) {
+    return Rewriter(page, out).run();
+}
+
+}  // namespace lirvanto::html::detail
