@@ -1,5 +1,6 @@
 // Reading the results log back for the history, off the UI thread: the last 500 rows of
-// logs of growing length. Past the MiB it reads, the cost stops growing.
+// logs of growing length. It reads from the end until it has them, so the cost does not
+// grow with the log.
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +32,8 @@ void BM_ReadResultsLog(benchmark::State& state) {
     if (rows != std::min<std::size_t>(500, static_cast<std::size_t>(state.range(0))))
         state.SkipWithError("unexpected number of rows");
 }
-BENCHMARK(BM_ReadResultsLog)->Arg(500)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// About 30 KB, 1 MiB and 200 MB of log.
+BENCHMARK(BM_ReadResultsLog)->Arg(500)->Arg(17000)->Arg(3400000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lirvanto::bench

@@ -54,6 +54,10 @@ install(TARGETS lirvanto ${_runtime_set}
 if(TARGET lirvanto-net)
     install(TARGETS lirvanto-net LIBRARY DESTINATION ${LIRVANTO_MODULE_INSTALL_DIR})
 endif()
+# The Anki export's module, beside it.
+if(TARGET lirvanto-anki)
+    install(TARGETS lirvanto-anki LIBRARY DESTINATION ${LIRVANTO_MODULE_INSTALL_DIR})
+endif()
 
 if(APPLE OR WIN32)
     # Found again here for Qt's deployment helpers, which need its variables.

@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/anki_export_dialog.h"
 #include "app/commands/handler_guard.h"
 #include "app/commands/history.h"
 #include "app/commands/lookup_command.h"
 #include "app/commands/return_key.h"
 #include "app/lirvanto_app.h"
+#include "audio/downloaded.h"
+#include "lookup/text/text.h"
 
 using namespace lirvanto;
 
@@ -59,10 +62,24 @@ void LirvantoApp::wire_history() {
     connect(history_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         run_handler("fetch_word", [&] { _look_up_history_row(history_list->row(item)); });
     });
-    connect(history_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (const std::optional<int> row = run_history_menu(*this, *this, pos))
-            run_handler("fetch_word", [&] { _look_up_history_row(*row); });
+    // The export of the whole log as an Anki deck: from the menu and with Ctrl+E.
+    auto* anki = new AnkiExportCommand(root);
+    // This run's downloaded recordings go on the cards too, as their first sound.
+    anki->set_recordings([this] {
+        RecordingFiles found;
+        for (const HistoryEntry& row : history) {
+            if (!row.result.audio_url) continue;
+            if (auto file = audio::downloaded_recording(*row.result.audio_url))
+                found.emplace(u32_to_utf8(row.result.accented), *file);
+        }
+        return found;
     });
+    connect(history_list, &QWidget::customContextMenuRequested, this,
+            [this, anki](const QPoint& pos) {
+                if (const std::optional<int> row =
+                        run_history_menu(*this, *this, pos, [anki] { anki->ask_and_start(); }))
+                    run_handler("fetch_word", [&] { _look_up_history_row(*row); });
+            });
     auto* reach = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), root);
     connect(reach, &QShortcut::activated, this,
             [this] { history_list->setFocus(Qt::ShortcutFocusReason); });

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/audio_content.h"
+#include "audio/downloaded.h"
 #include "audio/error_sink.h"
 #include "audio/failure.h"
 #include "audio/player.h"
@@ -85,6 +86,7 @@ void _worker(const std::string& url, const std::shared_ptr<ErrorSink>& errors) {
             std::filesystem::remove(file, ignored);
             throw;
         }
+        remember_download(url, file);
     } catch (...) {
         errors->post(QString::fromStdString(describe_failure(std::current_exception())));
     }

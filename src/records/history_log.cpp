@@ -16,6 +16,11 @@ namespace {
 // text without ever reading or splitting a huge file whole.
 constexpr std::size_t MAX_TAIL_BYTES = 1u << 20;
 
+// The history reads the log from its end in growing blocks, the first of them enough for
+// 500 ordinary rows, and stops as soon as it has the rows it wants.
+constexpr std::size_t FIRST_BLOCK_BYTES = 64u << 10;
+constexpr std::size_t BLOCK_GROWTH = 4;
+
 struct Row {
     std::vector<std::string> fields;
     bool well_formed = true;
@@ -106,18 +111,36 @@ std::optional<LoggedLookup> to_lookup(const Row& row) {
     return LoggedLookup{input, accented, index.index};
 }
 
-// The log's last bytes, at most MAX_TAIL_BYTES; `cut` says whether the file is longer.
-std::optional<std::string> read_tail(const std::filesystem::path& log, bool& cut) {
-    const LogFile file = LogFile::open_for_reading(log);
-    if (!file.is_open()) return std::nullopt;
-    const std::optional<FileStatus> status = file.status();
-    if (!status || !status->regular) return std::nullopt;
-    const auto size = static_cast<std::size_t>(status->size);
-    const std::size_t wanted = std::min(size, MAX_TAIL_BYTES);
-    cut = size > wanted;
+// The last `wanted` bytes of a file of `size` bytes (all of it when shorter).
+std::string read_tail(const LogFile& file, std::size_t size, std::size_t wanted) {
+    wanted = std::min(size, wanted);
     std::string buffer(wanted, '\0');
     buffer.resize(file.read_fully_at(buffer.data(), wanted, static_cast<long long>(size - wanted)));
     return buffer;
+}
+
+// Where, in bytes that end the log, the `rows`-th row from the end begins, or the first
+// row after a row end when there are fewer: judged from the end, because the writer quotes
+// every field holding a quote or a line break and doubles the quotes inside, so a line end
+// is one between rows exactly when an even number of quotes follows it to the end of the
+// file. Nothing when the bytes hold no such line end.
+std::optional<std::size_t> row_start_from_end(std::string_view tail, std::size_t rows) {
+    bool inside_quotes = false;  // seen from the end
+    std::optional<std::size_t> start;
+    std::size_t starts_seen = 0;
+    for (std::size_t i = tail.size(); i-- > 0;) {
+        if (tail[i] == '"') {
+            inside_quotes = !inside_quotes;
+        } else if (tail[i] == '\n' && !inside_quotes && i + 1 < tail.size()) {
+            start = i + 1;
+            if (++starts_seen == rows) break;
+        }
+    }
+    return start;
+}
+
+bool all_rows_well_formed(const std::vector<Row>& rows) {
+    return std::all_of(rows.begin(), rows.end(), [](const Row& r) { return r.well_formed; });
 }
 
 std::string_view without_mark(std::string_view bytes) {
@@ -130,6 +153,41 @@ bool is_blank(const Row& row) {
     return row.well_formed && row.fields.size() == 1 && row.fields[0].empty();
 }
 
+// The newest `max_rows` lookups of `rows`, which start at the file's start when
+// `from_file_start`, where a first row that is the header is no lookup.
+std::vector<LoggedLookup> newest_lookups(const std::vector<Row>& rows, std::size_t max_rows,
+                                         bool from_file_start) {
+    std::vector<LoggedLookup> found;
+    for (auto it = rows.rbegin(); it != rows.rend() && found.size() < max_rows; ++it) {
+        const bool header =
+            from_file_start && it == std::prev(rows.rend()) && it->fields == results_log_header();
+        if (header) continue;
+        if (auto lookup = to_lookup(*it)) found.push_back(std::move(*lookup));
+    }
+    return found;
+}
+
+// The newest lookups from a block that ends the log, read from its first row start on, or
+// nothing when the block holds too few of them or may have been judged wrong: a row that
+// is not well formed may hold a stray quote that misleads the judgement from the end, and
+// is read, as always, from the log's last MiB.
+//
+// Only the rows wanted are split, a few more for rows that are left out, and twice as many
+// each time that is not enough, up to the whole block.
+std::optional<std::vector<LoggedLookup>> newest_lookups_in_block(std::string_view block,
+                                                                 std::size_t max_rows) {
+    constexpr std::size_t SPARE_ROWS = 16;
+    for (std::size_t wanted = max_rows + SPARE_ROWS;; wanted *= 2) {
+        const std::optional<std::size_t> start = row_start_from_end(block, wanted);
+        if (!start) return std::nullopt;
+        const std::vector<Row> rows = split_rows(block.substr(*start));
+        if (!all_rows_well_formed(rows)) return std::nullopt;
+        std::vector<LoggedLookup> found = newest_lookups(rows, max_rows, false);
+        if (found.size() >= max_rows) return found;
+        if (rows.size() < wanted) return std::nullopt;  // the whole block was split
+    }
+}
+
 }  // namespace
 
 std::vector<LoggedLookup> parse_results_log(std::string_view bytes, std::size_t max_rows,
@@ -140,22 +198,24 @@ std::vector<LoggedLookup> parse_results_log(std::string_view bytes, std::size_t 
     } else {
         bytes = without_mark(bytes);
     }
-    std::vector<Row> rows = split_rows(bytes);
-    std::vector<LoggedLookup> found;
-    for (auto it = rows.rbegin(); it != rows.rend() && found.size() < max_rows; ++it) {
-        const bool header =
-            !starts_mid_row && it == std::prev(rows.rend()) && it->fields == results_log_header();
-        if (header) continue;
-        if (auto lookup = to_lookup(*it)) found.push_back(std::move(*lookup));
-    }
-    return found;
+    return newest_lookups(split_rows(bytes), max_rows, !starts_mid_row);
 }
 
 std::vector<LoggedLookup> read_results_log(const std::filesystem::path& log, std::size_t max_rows) {
-    bool cut = false;
-    const std::optional<std::string> bytes = read_tail(log, cut);
-    if (!bytes) return {};
-    return parse_results_log(*bytes, max_rows, cut);
+    const LogFile file = LogFile::open_for_reading(log);
+    if (!file.is_open()) return {};
+    const std::optional<FileStatus> status = file.status();
+    if (!status || !status->regular) return {};
+    const auto size = static_cast<std::size_t>(status->size);
+    // Growing blocks from the end while they stay short of the whole file and of the last
+    // MiB; the last MiB, or the whole of a shorter file, is read as it always was.
+    for (std::size_t block = FIRST_BLOCK_BYTES; block < std::min(size, MAX_TAIL_BYTES);
+         block *= BLOCK_GROWTH) {
+        if (auto found = newest_lookups_in_block(read_tail(file, size, block), max_rows))
+            return std::move(*found);
+    }
+    return parse_results_log(read_tail(file, size, MAX_TAIL_BYTES), max_rows,
+                             size > MAX_TAIL_BYTES);
 }
 
 WholeResultsLog parse_whole_results_log(std::string_view bytes) {

@@ -25,8 +25,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Depends, one package name a line.
 depends="$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//; /^$/d')"
 has_dep() { grep -qx "$1" <<<"$depends"; }
-# libcurl4 comes with the network module, which dpkg-shlibdeps reads as well.
-for pkg in fonts-liberation2 fonts-noto-cjk qt6-translations-l10n libqt6widgets6 libc6 libcurl4; do
+# libcurl4 comes with the network module and libzip4 and libsqlite3-0 with the Anki
+# module, which dpkg-shlibdeps reads as well.
+for pkg in fonts-liberation2 fonts-noto-cjk qt6-translations-l10n libqt6widgets6 libc6 libcurl4 \
+    libzip4 libsqlite3-0; do
     has_dep "$pkg" || fail "Depends lacks $pkg: $(field Depends)"
 done
 if grep -Eq '^lib(asan|ubsan|tsan)' <<<"$depends"; then
@@ -39,10 +41,11 @@ dpkg-deb -x "$deb" "$root"
 [ "$(ls "$root")" = usr ] || fail "the package installs outside /usr: $(ls "$root")"
 check_file_list "$root/usr" "$src"
 
-# Every library the program and its module link comes from a package that Depends
-# names: the computed dependencies cover both.
+# Every library the program and its modules link comes from a package that Depends
+# names: the computed dependencies cover them all.
 bin="$root/usr/bin/lirvanto"
 module="$root/usr/lib/lirvanto/liblirvanto-net.so"
+anki_module="$root/usr/lib/lirvanto/liblirvanto-anki.so"
 owner_of() {
     local p
     for p in "$1" "$(readlink -f "$1")" "/usr$1" "/usr$(readlink -f "$1")"; do
@@ -50,7 +53,7 @@ owner_of() {
     done
     return 1
 }
-for elf in "$bin" "$module"; do
+for elf in "$bin" "$module" "$anki_module"; do
     linked="$(ldd "$elf")"
     while read -r soname; do
         # "NAME => PATH", or the dynamic loader's own "PATH (ADDRESS)".
@@ -64,6 +67,7 @@ done
 
 if readelf -S "$bin" | grep -q '\.symtab'; then fail "the packaged program is not stripped"; fi
 check_module_loads "$bin" "$module"
+check_anki_export "$bin"
 mode_owner="$(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/lirvanto" { print $1, $2 }')"
 [ "$mode_owner" = "-rwxr-xr-x root/root" ] || fail "usr/bin/lirvanto is '$mode_owner'"
 echo "package $(basename "$deb") OK; Depends: $(field Depends)"

@@ -21,4 +21,6 @@ grep -q '^\.TH LIRVANTO 1 .*Lirvanto [0-9]' "$destdir/usr/share/man/man1/lirvant
     fail "the manual page did not get its version"
 check_module_loads "$destdir/usr/bin/lirvanto" "$destdir/usr/lib/lirvanto/liblirvanto-net.so"
 check_module_loads "$build/lirvanto" "$build/liblirvanto-net.so"
+check_anki_export "$destdir/usr/bin/lirvanto"
+check_anki_export "$build/lirvanto"
 echo "install layout OK"

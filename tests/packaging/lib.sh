@@ -7,6 +7,7 @@ expected_files() {
     local src="$1" id=io.github.lirvanto.Lirvanto dir
     {
         echo bin/lirvanto
+        echo lib/lirvanto/liblirvanto-anki.so
         echo lib/lirvanto/liblirvanto-net.so
         echo "share/applications/$id.desktop"
         echo "share/metainfo/$id.metainfo.xml"
@@ -51,12 +52,39 @@ check_module_loads() {
         fi
         sleep 0.05
     done
+    # The Anki export's libraries wait for an export.
+    local anki_mapped=0
+    if grep -qE 'liblirvanto-anki|libzip|libsqlite3' "/proc/$pid/maps" 2>/dev/null; then
+        anki_mapped=1
+    fi
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+    if [ "$anki_mapped" = 1 ]; then
+        rm -rf "$work"
+        fail "$program mapped the Anki export's libraries without an export"
+    fi
     if [ "$found" = 0 ]; then
         cat "$work/out" >&2
         rm -rf "$work"
         fail "$program did not load $module"
+    fi
+    rm -rf "$work"
+}
+
+# check_anki_export PROGRAM: PROGRAM --export-anki, without a display, finds its Anki
+# module and writes the deck of a one-row log.
+check_anki_export() {
+    local program work rc=0
+    program="$(readlink -f "$1")"
+    work="$(mktemp -d)"
+    printf '\xef\xbb\xbfInput,Accented(U+0301),AccentIndex\r\nслово,сло\xcc\x81во,2\r\n' \
+        >"$work/results_slovnyk.csv"
+    (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY "$program" --export-anki deck.apkg \
+        >"$work/out" 2>&1) || rc=$?
+    if [ "$rc" != 0 ] || [ ! -s "$work/deck.apkg" ]; then
+        cat "$work/out" >&2
+        rm -rf "$work"
+        fail "$program --export-anki failed ($rc)"
     fi
     rm -rf "$work"
 }

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
 #include <QMetaObject>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/commands/anki_export_dialog.h"
 #include "app/commands/log_writer.h"
 #include "app/commands/show_result.h"
 #include "app/window/qt_text.h"
@@ -89,14 +91,26 @@ std::optional<QString> history_word(const AppState& s, int row) {
     return std::nullopt;
 }
 
-std::optional<int> run_history_menu(WindowWidgets& w, AppState& s, const QPoint& pos) {
+std::optional<int> run_history_menu(WindowWidgets& w, AppState& s, const QPoint& pos,
+                                    const std::function<void()>& export_deck) {
     QListWidgetItem* item = w.history_list->itemAt(pos);
-    if (!item) return std::nullopt;
-    const int row = w.history_list->row(item);
+    if (!item && !export_deck) return std::nullopt;
+    const int row = item ? w.history_list->row(item) : -1;
     QMenu menu(w.history_list);
-    QAction* again = menu.addAction(texts::look_up_again());
-    QAction* copy = menu.addAction(texts::copy_button());
+    QAction* again = item ? menu.addAction(texts::look_up_again()) : nullptr;
+    QAction* copy = item ? menu.addAction(texts::copy_button()) : nullptr;
+    QAction* deck = nullptr;
+    if (export_deck) {
+        if (item) menu.addSeparator();
+        deck = menu.addAction(anki_export_action_text());
+        deck->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    }
     QAction* chosen = menu.exec(w.history_list->viewport()->mapToGlobal(pos));
+    if (!chosen) return std::nullopt;
+    if (chosen == deck) {
+        export_deck();
+        return std::nullopt;
+    }
     if (chosen == again) return row;
     const HistoryEntry* entry = entry_at(s, row);
     if (chosen == copy && entry) {

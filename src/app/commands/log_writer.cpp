@@ -26,7 +26,6 @@ struct Queue {
     std::deque<Row> rows;
     bool writing = false;
     bool started = false;
-    std::uint64_t written = 0;  // rows done, for the flush's progress
     // Held while a row is appended; guards `appended`.
     std::mutex append_gate;
     std::uint64_t appended = 0;  // rows this process has written into a log
@@ -56,7 +55,6 @@ void write_rows() {
         }
         lock.lock();
         q.writing = false;
-        ++q.written;
         q.changed.notify_all();
     }
 }
@@ -68,25 +66,19 @@ void queue_result_row(std::filesystem::path log, std::string input, std::string 
     Queue& q = queue();
     std::lock_guard lock(q.mutex);
     q.rows.push_back({std::move(log), std::move(input), std::move(accented), accent_index});
-    if (!q.started) {
-        q.started = true;
-        std::thread(write_rows).detach();
-    }
     q.changed.notify_all();
+    if (!q.started) {
+        // A writer that cannot start throws to the caller; the row stays queued for the
+        // next one that does.
+        std::thread(write_rows).detach();
+        q.started = true;
+    }
 }
 
-bool flush_result_log(int per_row_ms) {
+bool flush_result_log(std::chrono::milliseconds budget) {
     Queue& q = queue();
     std::unique_lock lock(q.mutex);
-    for (;;) {
-        if (q.rows.empty() && !q.writing) return true;
-        const std::uint64_t before = q.written;
-        // The lock wait is part of a row's time.
-        const auto limit = std::chrono::milliseconds(2000 + per_row_ms);
-        if (!q.changed.wait_for(
-                lock, limit, [&] { return q.written != before || (q.rows.empty() && !q.writing); }))
-            return false;
-    }
+    return q.changed.wait_for(lock, budget, [&] { return q.rows.empty() && !q.writing; });
 }
 
 void while_no_row_is_appended(const std::function<void(std::uint64_t rows_appended)>& read) {

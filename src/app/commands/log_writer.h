@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,10 +15,12 @@ namespace lirvanto {
 void queue_result_row(std::filesystem::path log, std::string input, std::string accented,
                       std::optional<int> accent_index);
 
-// Waits until every row queued so far is written or has failed. Each row may take its
-// lock wait; a row that takes longer than `per_row_ms` beyond that is given up waiting
-// for. Returns whether the queue is empty.
-bool flush_result_log(int per_row_ms = 5000);
+// The longest the process waits, as it ends, for the rows still queued.
+inline constexpr std::chrono::milliseconds EXIT_FLUSH_BUDGET{3000};
+
+// Waits until every row queued so far is written or has failed, or until `budget` has
+// passed. Returns whether the queue is empty.
+bool flush_result_log(std::chrono::milliseconds budget = EXIT_FLUSH_BUDGET);
 
 // Runs `read` while no row is being appended, with the number of rows this process has
 // appended so far: a reader of the log can then leave out the newest rows, which are this

@@ -14,9 +14,13 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 
+#include "app/commands/handler_guard.h"
 #include "app/commands/log_writer.h"
+#include "audio/worker.h"
 #include "lookup/fetch.h"
 #include "lookup/net/http.h"
 #include "lookup/prepare.h"
@@ -28,6 +32,12 @@ namespace lirvanto {
 namespace {
 
 std::atomic<int> lookups_in_progress{0};
+std::atomic<bool> first_lookup_done{false};
+std::atomic<bool> preparation_done{false};
+
+void guard_exit_paths_once(std::atomic<bool>& done) {
+    if (!done.exchange(true)) guard_exit_paths();
+}
 
 struct Job {
     std::uint64_t id;
@@ -59,7 +69,8 @@ struct LookupRunner::State : std::enable_shared_from_this<LookupRunner::State> {
         QMetaObject::invokeMethod(
             ui,
             [self = shared_from_this(), id, call = std::move(call)] {
-                if (self->current == id) call();
+                // Queued calls run outside any handler: nothing they throw may reach Qt.
+                if (self->current == id) run_handler("fetch_word", call);
             },
             Qt::QueuedConnection);
     }
@@ -96,12 +107,16 @@ struct LookupRunner::State : std::enable_shared_from_this<LookupRunner::State> {
             if (jobs.empty()) return;
             Job job = std::move(jobs.front());
             jobs.pop_front();
-            if (job.cancel->cancelled()) continue;
-            ++lookups_in_progress;
+            if (job.cancel->cancelled()) {
+                --lookups_in_progress;
+                continue;
+            }
             lock.unlock();
             // A lookup that starts before the preparation is done waits for it.
             prepare_lookup();
             run(job);
+            // What this first lookup set up is torn down, at exit, after the guard.
+            guard_exit_paths_once(first_lookup_done);
             lock.lock();
             --lookups_in_progress;
         }
@@ -128,10 +143,22 @@ void LookupRunner::start(std::u32string query, std::function<void()> on_fallback
     // start-up are no part of the window's. It keeps the state alive and ends once the
     // runner is gone and its last job is over; nothing ever waits for it.
     if (!s.worker_started) {
-        s.worker_started = true;
-        std::thread([state = state_] { state->work(); }).detach();
+        try {
+            std::thread([state = state_] { state->work(); }).detach();
+            s.worker_started = true;
+        } catch (const std::system_error& e) {
+            // This lookup fails; the next one tries again.
+            const std::string why = std::string("the lookup worker could not start: ") + e.what();
+            std::fprintf(stderr, "lirvanto: %s\n", why.c_str());
+            s.post(s.current, [on_done = std::move(on_done), why] {
+                on_done(LookupOutcome{std::nullopt, why});
+            });
+            return;
+        }
     }
     std::lock_guard lock(s.mutex);
+    // Counted from here, on this thread: an exit right after the start sees it.
+    ++lookups_in_progress;
     s.jobs.push_back({s.current, std::move(query), s.current_cancel, std::move(on_fallback),
                       std::move(on_done)});
     s.wake.notify_all();
@@ -151,12 +178,40 @@ void LookupRunner::finished() { state_->current = 0; }
 
 bool lookup_in_progress() { return lookups_in_progress.load() > 0; }
 
-int end_process_if_lookup_running(int rc) {
-    flush_result_log();
-    if (!lookup_in_progress()) return rc;
+namespace {
+
+// What the process ends with when exit() comes from elsewhere than main (Qt ends the
+// process with exit(1) when the display's connection breaks), until main has its own.
+std::atomic<int> exit_code{1};
+
+// Writes the rows still queued, once, within the exit's budget.
+void flush_rows_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { flush_result_log(); });
+}
+
+// While a lookup or a download may be inside the network libraries, the process ends here
+// rather than run the static destructors and library clean-ups under its feet.
+void end_if_a_worker_runs() {
+    flush_rows_once();
+    if (!lookup_in_progress() && audio::active_workers() == 0) return;
     // The program writes through stdio only (no iostream objects are built at start).
     std::fflush(nullptr);
-    std::_Exit(rc);
+    std::_Exit(exit_code.load());
+}
+
+}  // namespace
+
+void guard_exit_paths() {
+    // exit() runs the handlers last registered first: registered again once more of the
+    // libraries are set up, the guard still runs before their clean-ups.
+    std::atexit(end_if_a_worker_runs);
+}
+
+int end_process_if_lookup_running(int rc) {
+    exit_code.store(rc);
+    end_if_a_worker_runs();
+    return rc;
 }
 
 namespace {
@@ -170,13 +225,21 @@ void trim_freed_heap() {
 void prepare_in_background() {
     // Counted as a lookup: the process must not tear libcurl down under it.
     ++lookups_in_progress;
-    std::thread([] {
-        prepare_lookup();
-        // The warm-up's buffers are freed by now; their pages go back to the system
-        // instead of staying with this thread's heap for the life of the process.
-        trim_freed_heap();
+    try {
+        std::thread([] {
+            prepare_lookup();
+            // libcurl and OpenSSL are set up now, with their own clean-ups.
+            guard_exit_paths_once(preparation_done);
+            // The warm-up's buffers are freed by now; their pages go back to the system
+            // instead of staying with this thread's heap for the life of the process.
+            trim_freed_heap();
+            --lookups_in_progress;
+        }).detach();
+    } catch (const std::system_error& e) {
+        // The first lookup then prepares on its own worker.
         --lookups_in_progress;
-    }).detach();
+        std::fprintf(stderr, "lirvanto: the lookup could not be prepared: %s\n", e.what());
+    }
 }
 
 // Starts the preparation at the window's first exposure, then gets out of the way.

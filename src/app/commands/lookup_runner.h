@@ -51,10 +51,14 @@ class LookupRunner {
 bool lookup_in_progress();
 
 // Called by the entry point with the event loop's result once the window is closed: the
-// rows of lookups that had finished are written, then, while a lookup is still asking a
-// site, the process ends at once with `rc` instead of running its static destructors and
-// library clean-up under the worker's feet. Otherwise it returns `rc`.
+// rows of lookups that had finished are written, then, while a lookup or a download is
+// still running, the process ends at once with `rc` instead of running its static
+// destructors and library clean-up under the worker's feet. Otherwise it returns `rc`.
 int end_process_if_lookup_running(int rc);
+
+// Does the same for an exit() from anywhere else, as Qt's own when the display is lost
+// (then with 1). Called by the entry point before the event loop runs.
+void guard_exit_paths();
 
 // Prepares the lookup (libcurl, its CA store, the parser) on a thread of its own once
 // `root` has been shown on the screen, so that start-up never waits for it.

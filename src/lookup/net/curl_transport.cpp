@@ -17,8 +17,10 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "lookup/net/net_module.h"
 #include "lookup/net/tls_handshakes.h"
@@ -147,6 +149,12 @@ void set_connection_policy(CURL* h, const std::string& test_ca_file) {
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // A transfer ended while its host name is being resolved lets the resolver's thread
+    // go on alone instead of waiting for it: otherwise a cancel or a time-out would only
+    // return once the system's resolver gave up, holding the page client that long.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+#endif
     set_trust_store(h, test_ca_file);
 }
 
@@ -225,47 +233,76 @@ CURLcode run(CURLM* multi, CURL* h, Transfer& t) {
     });
 }
 
-Response get(Transport& transport, const TransferSpec& spec) {
-    Transfer t;
-    t.handle = transport.handle;
-    t.cancelled = spec.cancelled;
-    t.idle_timeout_s = spec.idle_timeout_s;
-    const std::chrono::milliseconds total = spec.total_timeout;
-    t.deadline = Clock::now() + total;
-    const std::string& address = spec.url;
-    char errors[CURL_ERROR_SIZE] = {};
+struct FreeList {
+    void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+};
+using StringList = std::unique_ptr<curl_slist, FreeList>;
 
-    curl_slist* connect_to = nullptr;
-    for (const auto& entry : spec.connect_to)
-        connect_to = curl_slist_append(connect_to, entry.c_str());
+StringList string_list(const std::vector<std::string>& entries) {
+    StringList list;
+    for (const std::string& entry : entries) {
+        // On failure libcurl returns null and leaves the list as it was.
+        curl_slist* longer = curl_slist_append(list.get(), entry.c_str());
+        if (!longer) throw std::bad_alloc();
+        static_cast<void>(list.release());
+        list.reset(longer);
+    }
+    return list;
+}
 
-    CURL* h = transport.handle;
-    curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, spec.redirect_protocols.c_str());
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, spec.connect_timeout_s);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, spec.user_agent.c_str());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-    // Verbose only so that the debug callback is called; libcurl then writes nothing itself.
-    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, on_debug);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &t);
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors);
-    curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to);
-    set_connection_policy(h, spec.ca_file);
+// What one request sets on the reused handle, cleared again however the request ends: the
+// options that point into the request's own memory must not outlive it, and nothing of
+// one request may stay behind for the next.
+class RequestOptions {
+  public:
+    RequestOptions(CURL* h, const TransferSpec& spec, Transfer& t, char* errors,
+                   curl_slist* connect_to)
+        : h_(h) {
+        curl_easy_setopt(h, CURLOPT_URL, spec.url.c_str());
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, spec.redirect_protocols.c_str());
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, spec.connect_timeout_s);
+        curl_easy_setopt(h, CURLOPT_USERAGENT, spec.user_agent.c_str());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, on_debug);
+        set_connection_policy(h, spec.ca_file);
+        // Cleared again below.
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(h, CURLOPT_DEBUGDATA, &t);
+        // Verbose only so that the debug callback is called; libcurl writes nothing itself.
+        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors);
+        curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to);
+    }
 
-    const CURLcode rc = run(transport.multi, h, t);
+    ~RequestOptions() {
+        curl_easy_setopt(h_, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(h_, CURLOPT_HEADERDATA, nullptr);
+        curl_easy_setopt(h_, CURLOPT_XFERINFODATA, nullptr);
+        curl_easy_setopt(h_, CURLOPT_DEBUGDATA, nullptr);
+        curl_easy_setopt(h_, CURLOPT_VERBOSE, 0L);
+        curl_easy_setopt(h_, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(h_, CURLOPT_CONNECT_TO, nullptr);
+    }
 
+    RequestOptions(const RequestOptions&) = delete;
+    RequestOptions& operator=(const RequestOptions&) = delete;
+
+  private:
+    CURL* h_;
+};
+
+// The final response's status, type and address, and how many redirects led to it.
+Response response_of(CURL* h, const std::string& address, long& redirects) {
     Response response;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     const char* content_type = nullptr;
@@ -274,31 +311,26 @@ Response get(Transport& transport, const TransferSpec& spec) {
     const char* effective = nullptr;
     curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
     response.url = effective ? effective : address;
-    long redirects = 0;
     curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
+    return response;
+}
 
-    // Nothing of this request may stay behind in the reused handle.
-    curl_easy_setopt(h, CURLOPT_CONNECT_TO, nullptr);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, nullptr);
-    curl_slist_free_all(connect_to);
-
+// Throws for the reason this client ended the transfer, if it did.
+void throw_if_stopped(const Transfer& t, const TransferSpec& spec) {
+    const std::string& address = spec.url;
     switch (t.stop) {
         case Stop::none:
-            break;
+            return;
         case Stop::cancelled:
             throw Cancelled();
         case Stop::deadline:
-            throw Error(Error::Kind::timeout,
-                        "no complete response within " + seconds_text(total) + " s: " + address);
+            throw Error(Error::Kind::timeout, "no complete response within " +
+                                                  seconds_text(spec.total_timeout) +
+                                                  " s: " + address);
         case Stop::stalled:
             throw Error(
                 Error::Kind::timeout,
-                "no data received for " + std::to_string(t.idle_timeout_s) + " s: " + address);
+                "no data received for " + std::to_string(spec.idle_timeout_s) + " s: " + address);
         case Stop::wire:
             throw Error(Error::Kind::too_large, "the response took more than " +
                                                     mebibytes(MAX_WIRE_BYTES) +
@@ -307,19 +339,46 @@ Response get(Transport& transport, const TransferSpec& spec) {
             throw Error(Error::Kind::too_large, "the response is larger than " +
                                                     mebibytes(MAX_BODY_BYTES) + ": " + address);
     }
-    if (rc != CURLE_OK) {
-        std::string message = curl_easy_strerror(rc);
-        if (errors[0]) message += std::string(": ") + errors;
-        const Error::Kind kind = kind_of(rc, redirects);
-        if (kind == Error::Kind::redirect && rc == CURLE_UNSUPPORTED_PROTOCOL)
-            message = "redirect from https to another scheme refused: " + response.url;
-        throw Error(kind, message);
-    }
+}
+
+// Throws for a transfer that libcurl ended with an error.
+void throw_if_failed(CURLcode rc, const char* errors, long redirects, const Response& response) {
+    if (rc == CURLE_OK) return;
+    std::string message = curl_easy_strerror(rc);
+    if (errors[0]) message += std::string(": ") + errors;
+    const Error::Kind kind = kind_of(rc, redirects);
+    if (kind == Error::Kind::redirect && rc == CURLE_UNSUPPORTED_PROTOCOL)
+        message = "redirect from https to another scheme refused: " + response.url;
+    throw Error(kind, message);
+}
+
+void throw_if_error_status(const Response& response) {
     if (response.status >= 400 && response.status <= 599) {
         throw Error(Error::Kind::status,
                     "HTTP status " + std::to_string(response.status) + " for " + response.url,
                     response.status);
     }
+}
+
+Response get(Transport& transport, const TransferSpec& spec) {
+    Transfer t;
+    t.handle = transport.handle;
+    t.cancelled = spec.cancelled;
+    t.idle_timeout_s = spec.idle_timeout_s;
+    t.deadline = Clock::now() + spec.total_timeout;
+    char errors[CURL_ERROR_SIZE] = {};
+    const StringList connect_to = string_list(spec.connect_to);
+    CURLcode rc;
+    Response response;
+    long redirects = 0;
+    {
+        const RequestOptions options(transport.handle, spec, t, errors, connect_to.get());
+        rc = run(transport.multi, transport.handle, t);
+        response = response_of(transport.handle, spec.url, redirects);
+    }
+    throw_if_stopped(t, spec);
+    throw_if_failed(rc, errors, redirects, response);
+    throw_if_error_status(response);
     response.body = std::move(t.body);
     return response;
 }

@@ -24,6 +24,17 @@ std::optional<TestTransport> current_test_transport() {
 thread_local std::shared_ptr<Cancellation> scope_cancellation;
 
 // The request's own time-outs, unless the test seam replaces them.
+void set_timeouts(TransferSpec& spec, const Request& request,
+                  const std::optional<TestTransport>& seam) {
+    const bool seam_timeout = seam && seam->timeout_s;
+    spec.connect_timeout_s = seam_timeout ? *seam->timeout_s : request.connect_timeout_s;
+    spec.idle_timeout_s = seam_timeout ? *seam->timeout_s : request.idle_timeout_s;
+    spec.total_timeout = seam && seam->total_timeout
+                             ? *seam->total_timeout
+                             : std::chrono::seconds(request.total_timeout_s);
+}
+
+// The request as the transport runs it.
 TransferSpec spec_for(const Request& request, const std::optional<TestTransport>& seam) {
     TransferSpec spec;
     spec.url = url::escape_disallowed(request.url);
@@ -31,12 +42,7 @@ TransferSpec spec_for(const Request& request, const std::optional<TestTransport>
     // answer in the site's name.
     spec.redirect_protocols = url::scheme_of(spec.url) == "https" ? "https" : "http,https";
     spec.user_agent = request.user_agent ? *request.user_agent : own_user_agent();
-    const bool seam_timeout = seam && seam->timeout_s;
-    spec.connect_timeout_s = seam_timeout ? *seam->timeout_s : request.connect_timeout_s;
-    spec.idle_timeout_s = seam_timeout ? *seam->timeout_s : request.idle_timeout_s;
-    spec.total_timeout = seam && seam->total_timeout
-                             ? *seam->total_timeout
-                             : std::chrono::seconds(request.total_timeout_s);
+    set_timeouts(spec, request, seam);
     if (seam) {
         spec.connect_to = seam->connect_to;
         spec.ca_file = seam->ca_file;

@@ -328,8 +328,3 @@ PackageOutcome write_package(const PackageJob& job) {
 }
 
 }  // namespace lirvanto::anki
-
-extern "C" void lirvanto_anki_write_package(const lirvanto::anki::PackageJob* job,
-                                            lirvanto::anki::PackageOutcome* outcome) {
-    *outcome = lirvanto::anki::write_package(*job);
-}

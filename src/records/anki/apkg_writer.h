@@ -46,7 +46,15 @@ struct PackageJob {
     std::function<void(double)> progress;
 };
 
-enum class PackageError { none, cancelled, unwritable, disk_full, unreadable_media, internal };
+enum class PackageError {
+    none,
+    cancelled,
+    unwritable,
+    disk_full,
+    unreadable_media,
+    module_missing,  // the program could not load the writer
+    internal,
+};
 
 struct PackageOutcome {
     PackageError error = PackageError::none;
@@ -61,7 +69,7 @@ struct PackageOutcome {
 // renamed to it at the end, so that a failed or cancelled export leaves no file.
 PackageOutcome write_package(const PackageJob& job);
 
-// The name of the module's one entry, and its type: it runs write_package().
+// The name of liblirvanto-anki.so's one entry, and its type: it runs write_package().
 inline constexpr const char* WRITE_PACKAGE_ENTRY = "lirvanto_anki_write_package";
 using WritePackageEntry = void (*)(const PackageJob* job, PackageOutcome* outcome);
 
@@ -73,6 +81,3 @@ std::int64_t field_checksum(std::string_view sort_field);
 std::string media_name(std::string_view bytes, std::string_view extension);
 
 }  // namespace lirvanto::anki
-
-extern "C" void lirvanto_anki_write_package(const lirvanto::anki::PackageJob* job,
-                                            lirvanto::anki::PackageOutcome* outcome);

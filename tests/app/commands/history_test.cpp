@@ -205,7 +205,9 @@ TEST_F(HistoryTest, ADoubleClickAndTheMenuLookUpAgainAndTheMenuCopies) {
         emit list->customContextMenuRequested(list->visualItemRect(list->item(2)).center());
     };
     choose("コピー（アクセント付き）");
-    EXPECT_EQ(entries, QStringList({"もう一度調べる", "コピー（アクセント付き）"}));
+    // Below a separator, the export of the whole log.
+    EXPECT_EQ(entries,
+              QStringList({"もう一度調べる", "コピー（アクセント付き）", "", "Anki 用に書き出す…"}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "рука\u0301");
     EXPECT_EQ(sites.request_count(), requests + 1);
     choose("もう一度調べる");
