@@ -203,10 +203,45 @@ class Rewriter {
     std::size_t foreign_depth_ = 0;  // svg and math elements open
 };
 
+// Whether the "<" at `at` opens something the rewriting may change: a processing
+// instruction, a CDATA section, an abrupt comment, or (where the parser reads their content
+// as markup) an element whose content is text.
+bool may_need_rewriting(std::string_view page, std::size_t at) {
+    const std::string_view r = page.substr(at);
+    if (r.starts_with("<?") || r.starts_with("<![") || r.starts_with("<!-->") ||
+        r.starts_with("<!--->"))
+        return true;
+    if (compat::READS_TEXT_ELEMENTS_AS_TEXT || r.size() < 2) return false;
+    switch (ascii_lower(r[1])) {
+        case 't':  // textarea, title
+        case 'x':  // xmp
+        case 'i':  // iframe
+        case 'n':  // noembed, noframes
+        case 'p':  // plaintext
+            break;
+        default:
+            return false;
+    }
+    StartTagScan tag;
+    tag.read(page, at + 1, std::min(page.size(), at + 16), [] { return true; });
+    return !tag.text_element().empty();
+}
+
+// A page with nothing the rewriting may change is left as it is without reading its tags.
+bool may_need_rewriting(std::string_view page) {
+    for (std::size_t at = 0; at < page.size(); ++at) {
+        const void* lt = std::memchr(page.data() + at, '<', page.size() - at);
+        if (!lt) return false;
+        at = offset_of(lt, page.data());
+        if (may_need_rewriting(page, at)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool rewrite_for_browser_reading(std::string_view page, std::string& out) {
-    return Rewriter(page, out).run();
+    return may_need_rewriting(page) && Rewriter(page, out).run();
 }
 
 }  // namespace lirvanto::html::detail
