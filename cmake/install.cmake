@@ -150,9 +150,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # context menus and dialog buttons into Japanese.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-noto-cjk, qt6-translations-l10n")
-# xdg-open plays the recordings; the emoji font draws the loudspeaker sign. Without
-# the Wayland plugin Qt runs through XWayland, so that one is only suggested.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-color-emoji")
+# xdg-open plays the recordings; the emoji font draws the loudspeaker sign; espeak-ng
+# and its voices say a word with its stress (without them the speak button stays off).
+# Without the Wayland plugin Qt runs through XWayland, so that one is only suggested.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "xdg-utils, fonts-noto-color-emoji, espeak-ng, espeak-ng-data")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 
 set(CPACK_SOURCE_GENERATOR TGZ)

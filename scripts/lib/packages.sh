@@ -5,13 +5,15 @@
 # links for its TLS warm-up), libxml2, ICU, fontconfig (read ahead of Qt), the fonts the
 # window needs (Liberation Sans places U+0301 above its letter; Noto gives the Japanese texts and
 # the loudspeaker sign), Qt's own translations (its context menus and dialog buttons
-# in Japanese), and SQLite, libzip and OpenSSL's libcrypto for the Anki export.
+# in Japanese), SQLite, libzip and OpenSSL's libcrypto for the Anki export, and espeak-ng
+# with its voices, which speaks a word with its stress.
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config ca-certificates
     qt6-base-dev libgl-dev libegl-dev libxkbcommon-dev
     libcurl4-openssl-dev libssl-dev libxml2-dev libicu-dev libfontconfig-dev
     libsqlite3-dev libzip-dev
     fonts-liberation2 fonts-noto-cjk fonts-noto-color-emoji xdg-utils qt6-translations-l10n
+    espeak-ng espeak-ng-data
 )
 
 # Only for the tests: GoogleTest, Google Benchmark, the in-process HTTPS server, X11

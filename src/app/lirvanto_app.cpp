@@ -13,6 +13,7 @@
 #include "app/commands/lookup_command.h"
 #include "app/commands/return_key.h"
 #include "app/commands/show_result.h"
+#include "app/commands/speech_actions.h"
 #include "app/window/display.h"
 #include "app/window/fonts.h"
 #include "app/window/window_builder.h"
@@ -46,6 +47,7 @@ void LirvantoApp::create_commands() {
     lookup_ = std::make_unique<LookupCommand>(this, *this, *this);
     clipboard_poll_ = std::make_unique<ClipboardPoll>(this, *this, [this] { _poll_clipboard(); });
     audio_ = std::make_unique<AudioActions>(this, *this, *this);
+    speech_ = std::make_unique<SpeechActions>(*this, *this);
 }
 
 // On macOS: come to the front at launch without staying above other windows afterwards.
@@ -73,7 +75,11 @@ void LirvantoApp::_set_other_accented(const std::vector<std::u32string>& forms) 
     paint_other_accented(other_accented_label, forms);
 }
 
-void LirvantoApp::fetch_word(QKeyEvent* /*event*/) { lookup_->fetch_word(); }
+void LirvantoApp::fetch_word(QKeyEvent* /*event*/) {
+    // A new lookup stops the word still being said.
+    speech_->stop();
+    lookup_->fetch_word();
+}
 
 void LirvantoApp::_cancel_lookup() { lookup_->cancel(); }
 
@@ -112,3 +118,7 @@ void LirvantoApp::copy_accented_to_clipboard() {
 }
 
 void LirvantoApp::play_audio() { audio_->play_audio(); }
+
+void LirvantoApp::speak_word() { speech_->speak_shown(); }
+
+void LirvantoApp::_speak_other_accented(std::size_t index) { speech_->speak_other_accented(index); }

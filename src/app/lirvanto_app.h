@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ namespace lirvanto {
 class AudioActions;
 class ClipboardPoll;
 class LookupCommand;
+class SpeechActions;
 class WindowKeys;
 }  // namespace lirvanto
 
@@ -64,6 +66,10 @@ class LirvantoApp : public QObject, public lirvanto::WindowWidgets, public lirva
 
     // --- pronunciation ---
     void play_audio();
+    // The shown word, said by espeak-ng with its stress (the speak button and Ctrl+P).
+    void speak_word();
+    // One of the shown word's other stresses, said the same way.
+    void _speak_other_accented(std::size_t index);
 
   private:
     // The construction's steps, in order.
@@ -77,6 +83,7 @@ class LirvantoApp : public QObject, public lirvanto::WindowWidgets, public lirva
     std::unique_ptr<lirvanto::LookupCommand> lookup_;
     std::unique_ptr<lirvanto::ClipboardPoll> clipboard_poll_;
     std::unique_ptr<lirvanto::AudioActions> audio_;
+    std::unique_ptr<lirvanto::SpeechActions> speech_;
     lirvanto::HistoryLogReader history_reader_;
     lirvanto::WindowKeys* keys_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // the window's keys run.
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,7 +16,10 @@
 #include "app/commands/history.h"
 #include "app/commands/lookup_command.h"
 #include "app/commands/return_key.h"
+#include "app/commands/speech_actions.h"
 #include "app/lirvanto_app.h"
+#include "app/window/display.h"
+#include "app/window/speech_texts.h"
 #include "audio/downloaded.h"
 #include "lookup/text/text.h"
 
@@ -44,6 +48,14 @@ void LirvantoApp::wire_buttons() {
     on_click(btn_copy, this, "copy_accented_to_clipboard",
              [](LirvantoApp* app) { app->copy_accented_to_clipboard(); });
     on_click(btn_audio, this, "play_audio", [](LirvantoApp* app) { app->play_audio(); });
+    on_click(btn_speak, this, "speak_word", [](LirvantoApp* app) { app->speak_word(); });
+    auto* speak = new QShortcut(texts::speak_shortcut(), root);
+    connect(speak, &QShortcut::activated, this,
+            [this] { run_handler("speak_word", [this] { speak_word(); }); });
+    connect(other_accented_label, &QLabel::linkActivated, this, [this](const QString& href) {
+        if (const std::optional<std::size_t> index = other_accented_link(href))
+            run_handler("speak_word", [&] { _speak_other_accented(*index); });
+    });
 }
 
 // Selecting a row shows it again, its word in the word field; Return, a double-click or
@@ -81,8 +93,8 @@ void LirvantoApp::wire_history() {
     });
     connect(history_list, &QWidget::customContextMenuRequested, this,
             [this, anki](const QPoint& pos) {
-                if (const std::optional<int> row =
-                        run_history_menu(*this, *this, pos, [anki] { anki->ask_and_start(); })) {
+                if (const std::optional<int> row = run_history_menu(
+                        *this, *this, pos, [anki] { anki->ask_and_start(); }, speech_.get())) {
                     run_handler("fetch_word", [&] { _look_up_history_row(*row); });
                     entry->setFocus(Qt::OtherFocusReason);
                 }
@@ -113,6 +125,7 @@ void LirvantoApp::wire_keys() {
             entry->setFocus(Qt::TabFocusReason);
     };
     actions.first_shown = [this] {
+        speech_->find_program();
         history_reader_.start(this, [this](std::vector<HistoryEntry> rows) {
             add_logged_history(*this, *this, std::move(rows));
         });

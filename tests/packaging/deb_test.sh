@@ -31,6 +31,12 @@ for pkg in fonts-liberation2 fonts-noto-cjk qt6-translations-l10n libqt6widgets6
     libzip4 libsqlite3-0; do
     has_dep "$pkg" || fail "Depends lacks $pkg: $(field Depends)"
 done
+# Speech is optional: espeak-ng is recommended, never a dependency.
+recommends="$(field Recommends | tr ',' '\n' | sed 's/^ *//; s/ .*//; /^$/d')"
+for pkg in espeak-ng espeak-ng-data; do
+    grep -qx "$pkg" <<<"$recommends" || fail "Recommends lacks $pkg: $(field Recommends)"
+    ! has_dep "$pkg" || fail "Depends names $pkg, which the program runs without"
+done
 if grep -Eq '^lib(asan|ubsan|tsan)' <<<"$depends"; then
     fail "Depends names a sanitizer runtime: $(field Depends)"
 fi

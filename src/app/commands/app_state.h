@@ -15,6 +15,12 @@ struct AppState {
     // The current recording's address; the pronunciation button plays it.
     std::optional<std::string> audio_url;
 
+    // The result on display, which the speak button and Ctrl+P say, and the espeak-ng the
+    // search found after the window was shown (none until then).
+    std::optional<LookupResult> shown_result;
+    std::optional<QString> espeak_program;
+    bool espeak_searched = false;
+
     bool clip_monitor_on = false;
     std::optional<QString> _last_clip_text;
     int clipboard_poll_ms = 800;

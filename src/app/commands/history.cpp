@@ -20,7 +20,9 @@
 #include "app/commands/anki_export_dialog.h"
 #include "app/commands/log_writer.h"
 #include "app/commands/show_result.h"
+#include "app/commands/speech_actions.h"
 #include "app/window/qt_text.h"
+#include "app/window/speech_texts.h"
 #include "app/window/status_line.h"
 #include "app/window/window_texts.h"
 #include "lookup/text/text.h"
@@ -113,13 +115,20 @@ std::optional<QString> history_word(const AppState& s, int row) {
 }
 
 std::optional<int> run_history_menu(WindowWidgets& w, AppState& s, const QPoint& pos,
-                                    const std::function<void()>& export_deck) {
+                                    const std::function<void()>& export_deck,
+                                    SpeechActions* speech) {
     QListWidgetItem* item = w.history_list->itemAt(pos);
     if (!item && !export_deck) return std::nullopt;
     const int row = item ? w.history_list->row(item) : -1;
     QMenu menu(w.history_list);
     QAction* again = item ? menu.addAction(texts::look_up_again()) : nullptr;
     QAction* copy = item ? menu.addAction(texts::copy_button()) : nullptr;
+    QAction* say = nullptr;
+    if (const HistoryEntry* entry = entry_at(s, row);
+        speech && entry && entry->result.accent_index) {
+        say = menu.addAction(texts::speak_menu());
+        say->setEnabled(speech->can_speak(entry->result));
+    }
     QAction* deck = nullptr;
     if (export_deck) {
         if (item) menu.addSeparator();
@@ -134,6 +143,10 @@ std::optional<int> run_history_menu(WindowWidgets& w, AppState& s, const QPoint&
     }
     if (chosen == again) return row;
     const HistoryEntry* entry = entry_at(s, row);
+    if (chosen == say && entry) {
+        speech->speak(entry->result);
+        return std::nullopt;
+    }
     if (chosen == copy && entry) {
         const QString accented = to_qstring(entry->result.accented);
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {

@@ -16,6 +16,8 @@ class QPoint;
 
 namespace lirvanto {
 
+class SpeechActions;
+
 using HistoryEntry = AppState::HistoryEntry;
 
 // This run's lookup of `word`, as the newest row.
@@ -27,11 +29,13 @@ void show_history_row(WindowWidgets& w, AppState& s, int row);
 // The word a row was looked up as, or nothing for a row that is not there.
 std::optional<QString> history_word(const AppState& s, int row);
 
-// The menu of the row at `pos` in the list: copy its accented form, or look it up again;
-// below them, anywhere in the list, `export_deck` under "Anki 用に書き出す…" when given.
-// Returns the row to look up again, if that was chosen.
+// The menu of the row at `pos` in the list: copy its accented form, look it up again, or,
+// for a row with a stress index, say it with `speech`; below them, anywhere in the list,
+// `export_deck` under "Anki 用に書き出す…" when given. Returns the row to look up again,
+// if that was chosen.
 std::optional<int> run_history_menu(WindowWidgets& w, AppState& s, const QPoint& pos,
-                                    const std::function<void()>& export_deck = {});
+                                    const std::function<void()>& export_deck = {},
+                                    SpeechActions* speech = nullptr);
 
 // Reads the last rows of the results log once, off the UI thread, and hands them to
 // `deliver` on the thread of `ui`. The destructor waits for the reader.

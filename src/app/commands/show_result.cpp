@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "app/commands/speak_state.h"
 #include "app/window/button_colours.h"
 #include "app/window/display.h"
 #include "app/window/qt_text.h"
@@ -29,6 +30,8 @@ void show_result(WindowWidgets& w, AppState& s, const QString& word, const Looku
         paint_dictionary_form(w.dictionary_form_label, word, result.accented);
     else
         clear_dictionary_form(w.dictionary_form_label);
+    s.shown_result = result;
+    paint_speak_state(w, s);
 }
 
 void clear_result(WindowWidgets& w, AppState& s) {
@@ -38,6 +41,8 @@ void clear_result(WindowWidgets& w, AppState& s) {
     set_audio(w, s, std::nullopt);
     paint_other_accented(w.other_accented_label, {});
     clear_dictionary_form(w.dictionary_form_label);
+    s.shown_result.reset();
+    paint_speak_state(w, s);
 }
 
 }  // namespace lirvanto

@@ -16,6 +16,8 @@
 #include <QTextEdit>
 #include <QVariant>
 
+#include <cstring>
+
 #include "app/window/button_colours.h"
 #include "app/window/contrast.h"
 #include "app/window/qt_text.h"
@@ -101,6 +103,9 @@ class ViewPaletteFollower : public QObject {
     bool applying_ = false;
 };
 
+// The links of the other stresses' line: this, then the form's index.
+constexpr const char* OTHER_ACCENTED_SCHEME = "form:";
+
 bool is_letter_of(std::u32string_view plain, std::optional<int> index) {
     return index && *index >= 0 && static_cast<std::size_t>(*index) < plain.size();
 }
@@ -163,12 +168,30 @@ void paint_audio_button(QPushButton* button, bool available, const QString& unav
 
 void paint_other_accented(QLabel* line, const std::vector<std::u32string>& forms) {
     QStringList shown;
-    for (const std::u32string& form : forms) shown << to_qstring(form);
+    QStringList links;
+    for (const std::u32string& form : forms) {
+        shown << to_qstring(form);
+        links << QStringLiteral("<a href=\"%1%2\">%3</a>")
+                     .arg(QLatin1String(OTHER_ACCENTED_SCHEME))
+                     .arg(links.size())
+                     .arg(shown.back().toHtmlEscaped());
+    }
     const QString joined = shown.join(texts::other_accented_separator());
-    line->setText(forms.empty() ? QString() : texts::other_accented_prefix() + joined);
+    line->setText(forms.empty() ? QString()
+                                : texts::other_accented_prefix().toHtmlEscaped() +
+                                      links.join(texts::other_accented_separator()));
     // The name stays the same; the forms are the description a reader adds to it.
     line->setAccessibleDescription(joined);
     line->setVisible(!forms.empty());
+}
+
+std::optional<std::size_t> other_accented_link(const QString& href) {
+    if (!href.startsWith(QLatin1String(OTHER_ACCENTED_SCHEME))) return std::nullopt;
+    bool number = false;
+    const int index =
+        href.mid(static_cast<qsizetype>(std::strlen(OTHER_ACCENTED_SCHEME))).toInt(&number);
+    if (!number || index < 0) return std::nullopt;
+    return static_cast<std::size_t>(index);
 }
 
 void paint_dictionary_form(QLabel* band, const QString& word, std::u32string_view accented) {

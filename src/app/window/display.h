@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTextEdit>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,11 @@ void paint_stressed_word(QTextEdit* view, std::u32string_view plain,
 void paint_audio_button(QPushButton* button, bool available, const QString& unavailable_text,
                         const ButtonColours& defaults);
 
-// The line of the word's other stresses; hidden when there are none.
+// The line of the word's other stresses; hidden when there are none. Each form is a link,
+// with the pointer cursor over it, whose address other_accented_link() reads back.
 void paint_other_accented(QLabel* line, const std::vector<std::u32string>& forms);
+// The index into the forms of a link of that line, or nothing for another address.
+std::optional<std::size_t> other_accented_link(const QString& href);
 
 // The band under the view that says the view shows the dictionary form `accented`, not
 // the word looked up, `word`.

@@ -21,6 +21,8 @@
 #include "app/window/fonts.h"
 #include "app/window/history_list.h"
 #include "app/window/layout.h"
+#include "app/window/speak_button.h"
+#include "app/window/speech_texts.h"
 #include "app/window/status_line.h"
 #include "app/window/window_texts.h"
 
@@ -90,7 +92,7 @@ void build_clipboard_row(QVBoxLayout* column, WindowWidgets& w) {
                      {w.btn_copy, {texts::copy_button()}}});
 }
 
-// Disabled until a lookup finds a recording.
+// Disabled until a lookup finds a recording; the speak button until there is a word to say.
 void build_audio_row(QVBoxLayout* column, WindowWidgets& w, const char* site_label) {
     QHBoxLayout* row = add_row(column, AUDIO_ROW);
     w.btn_audio = make_button(texts::audio_button(site_label), SMALL_FONT);
@@ -99,7 +101,10 @@ void build_audio_row(QVBoxLayout* column, WindowWidgets& w, const char* site_lab
     w.audio_btn_default_active_bg = colours.active_background;
     w.btn_audio->setEnabled(false);
     add_padded(row, w.btn_audio, WIDGET_PADDING);
-    size_button_row({{w.btn_audio, {texts::audio_button(site_label), texts::audio_available()}}});
+    w.btn_speak = make_speak_button();
+    add_padded(row, w.btn_speak, WIDGET_PADDING);
+    size_button_row({{w.btn_audio, {texts::audio_button(site_label), texts::audio_available()}},
+                     {w.btn_speak, {texts::speak_button()}}});
 }
 
 QLabel* build_heading(QVBoxLayout* column, const QString& text) {
@@ -171,6 +176,10 @@ QLabel* make_line_below_accented(const QFont& accented_font, const QString& name
 void build_line_below_accented(QVBoxLayout* column, WindowWidgets& w) {
     w.other_accented_label =
         make_line_below_accented(w.entry_accented->font(), texts::other_accented_name());
+    // Each form is a link that says it (see paint_other_accented).
+    w.other_accented_label->setTextFormat(Qt::RichText);
+    w.other_accented_label->setTextInteractionFlags(w.other_accented_label->textInteractionFlags() |
+                                                    Qt::LinksAccessibleByMouse);
     column->addWidget(w.other_accented_label, 0, Qt::AlignHCenter);
 }
 

@@ -34,6 +34,8 @@ struct WindowWidgets {
     QPushButton* btn_audio = nullptr;
     QString audio_btn_default_bg;
     std::optional<QString> audio_btn_default_active_bg;
+    // Says the shown word with espeak-ng, right of the pronunciation button.
+    QPushButton* btn_speak = nullptr;
     QTextEdit* txt = nullptr;
     QLineEdit* entry_accented = nullptr;
     QLabel* other_accented_label = nullptr;

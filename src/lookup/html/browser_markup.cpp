@@ -22,6 +22,7 @@ enum class TextKind {
 };
 
 TextKind text_kind(std::string_view name) {
+    if (name.empty()) return TextKind::markup;
     if (name == "script" || name == "style") return TextKind::script;
     if (name == "textarea" || name == "title") return TextKind::rcdata;
     if (name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes")
@@ -106,13 +107,7 @@ class Rewriter {
                 return;
             }
         }
-        const std::size_t end = page_.find("-->", pos_ + 4);
-        const std::size_t bang_end = page_.find("--!>", pos_ + 4);
-        if (bang_end < end) {
-            pos_ = bang_end + 4;
-        } else {
-            pos_ = end == NPOS ? page_.size() : end + 3;
-        }
+        pos_ = comment_end(page_, pos_);
     }
 
     void cdata() {
@@ -141,31 +136,24 @@ class Rewriter {
         pos_ = end;
     }
 
-    // The lower-case name of the tag whose name starts at `at`, up to 16 bytes.
-    std::string tag_name_at(std::size_t at) const {
-        std::string name;
-        for (; at < page_.size() && !ends_name(page_[at]) && name.size() <= 16; ++at)
-            name += ascii_lower(page_[at]);
-        return name;
-    }
-
     void end_tag() {
-        const std::string name = tag_name_at(pos_ + 2);
-        if ((name == "svg" || name == "math") && foreign_depth_ > 0) --foreign_depth_;
         StartTagScan tag;  // an end tag's attributes are read as a start tag's
-        pos_ = tag.read(page_, pos_ + 1, page_.size(), [] { return true; });
+        pos_ = tag.read(page_, pos_ + 2, page_.size(), [] { return true; });
+        if (is_foreign_root(tag.tag_name()) && foreign_depth_ > 0) --foreign_depth_;
     }
 
     void start_tag() {
-        const std::string name = tag_name_at(pos_ + 1);
         StartTagScan tag;
         const std::size_t end = tag.read(page_, pos_ + 1, page_.size(), [] { return true; });
-        const bool self_closing = end >= 2 && page_[end - 2] == '/' && tag.ended();
         pos_ = end;
         if (!tag.ended()) return;
-        if ((name == "svg" || name == "math") && !self_closing) ++foreign_depth_;
-        text_of(name, text_kind(name));
+        const bool self_closing = page_[end - 2] == '/';
+        if (is_foreign_root(tag.tag_name()) && !self_closing) ++foreign_depth_;
+        const std::string_view text_element = tag.text_element();
+        text_of(text_element, text_kind(text_element));
     }
+
+    static bool is_foreign_root(std::string_view name) { return name == "svg" || name == "math"; }
 
     // Where the text of the element `name` that starts at `from` ends, as a browser reads
     // it: at "</" + name, in any case, followed by white space, "/" or ">".
@@ -215,10 +203,45 @@ class Rewriter {
     std::size_t foreign_depth_ = 0;  // svg and math elements open
 };
 
+// Whether the "<" at `at` opens something the rewriting may change: a processing
+// instruction, a CDATA section, an abrupt comment, or (where the parser reads their content
+// as markup) an element whose content is text.
+bool may_need_rewriting(std::string_view page, std::size_t at) {
+    const std::string_view r = page.substr(at);
+    if (r.starts_with("<?") || r.starts_with("<![") || r.starts_with("<!-->") ||
+        r.starts_with("<!--->"))
+        return true;
+    if (compat::READS_TEXT_ELEMENTS_AS_TEXT || r.size() < 2) return false;
+    switch (ascii_lower(r[1])) {
+        case 't':  // textarea, title
+        case 'x':  // xmp
+        case 'i':  // iframe
+        case 'n':  // noembed, noframes
+        case 'p':  // plaintext
+            break;
+        default:
+            return false;
+    }
+    StartTagScan tag;
+    tag.read(page, at + 1, std::min(page.size(), at + 16), [] { return true; });
+    return !tag.text_element().empty();
+}
+
+// A page with nothing the rewriting may change is left as it is without reading its tags.
+bool may_need_rewriting(std::string_view page) {
+    for (std::size_t at = 0; at < page.size(); ++at) {
+        const void* lt = std::memchr(page.data() + at, '<', page.size() - at);
+        if (!lt) return false;
+        at = offset_of(lt, page.data());
+        if (may_need_rewriting(page, at)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool rewrite_for_browser_reading(std::string_view page, std::string& out) {
-    return Rewriter(page, out).run();
+    return may_need_rewriting(page) && Rewriter(page, out).run();
 }
 
 }  // namespace lirvanto::html::detail

@@ -156,21 +156,35 @@ xmlAttrPtr new_attribute(xmlDocPtr doc, const xmlChar* name) {
     return attr;
 }
 
-// The attributes of a start tag that the tree keeps: the first MAX_ATTRIBUTES, and past
-// them the ones the sources read. `attributes` holds name, value, name, value... and null.
-std::vector<std::size_t> kept_attributes(const xmlChar** attributes) {
-    std::vector<std::size_t> kept;
-    for (std::size_t i = 0; attributes && attributes[2 * i]; ++i) {
-        if (kept.size() < MAX_ATTRIBUTES || is_always_kept(attributes[2 * i])) kept.push_back(i);
-    }
-    return kept;
+std::size_t attribute_count(const xmlChar** attributes) {
+    std::size_t count = 0;
+    while (attributes && attributes[2 * count]) ++count;
+    return count;
 }
+
+// Which of the `count` attributes of a start tag the tree keeps: all of them up to
+// MAX_ATTRIBUTES; past it, the first MAX_ATTRIBUTES and the ones the sources read, whose
+// indices are in `past_cap`. `attributes` holds name, value, name, value... and null.
+struct KeptAttributes {
+    KeptAttributes(const xmlChar** attributes, std::size_t count) : all(count) {
+        if (count <= MAX_ATTRIBUTES) return;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i < MAX_ATTRIBUTES || is_always_kept(attributes[2 * i])) past_cap.push_back(i);
+        }
+    }
+    std::size_t size() const { return all <= MAX_ATTRIBUTES ? all : past_cap.size(); }
+    std::size_t operator[](std::size_t k) const { return all <= MAX_ATTRIBUTES ? k : past_cap[k]; }
+
+    std::size_t all;
+    std::vector<std::size_t> past_cap;
+};
 
 // Gives `node` the attributes at `kept` of `attributes`, in their order.
 void set_attributes(xmlDocPtr doc, xmlNodePtr node, const xmlChar** attributes,
-                    const std::vector<std::size_t>& kept) {
+                    const KeptAttributes& kept) {
     xmlAttrPtr last = nullptr;
-    for (const std::size_t i : kept) {
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const std::size_t i = kept[k];
         // Values come decoded; xmlNewDocProp would read "&" in them as a reference again.
         xmlAttrPtr attr = new_attribute(doc, attributes[2 * i]);
         if (!attr) break;
@@ -206,7 +220,7 @@ void start_element(void* user_data, const xmlChar* name, const xmlChar** attribu
     }
     state.flush_text();
     // The end tags read so far are charged at the next element's end or the next read.
-    const std::vector<std::size_t> kept = kept_attributes(attributes);
+    const KeptAttributes kept(attributes, attribute_count(attributes));
     // Each attribute is two nodes: itself and its value's text.
     if (!state.take_element(1 + 2 * kept.size())) return;
     // A name the parser interned is the tree's too (they share the dictionary): taken as

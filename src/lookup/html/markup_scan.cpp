@@ -7,7 +7,12 @@
 namespace lirvanto::html::detail {
 
 void StartTagScan::end_tag_name() {
-    if (tag_name_length_ > sizeof tag_name_) return;
+    if (tag_name_length_ > sizeof tag_name_ || tag_name_length_ < 3) return;
+    // Most tags are none of them: their first letter says so.
+    const char first = tag_name_[0];
+    if (first != 's' && first != 't' && first != 'x' && first != 'i' && first != 'n' &&
+        first != 'p')
+        return;
     const std::string_view name(tag_name_, tag_name_length_);
     for (const std::string_view text_element : {"script", "style", "textarea", "title", "xmp",
                                                 "iframe", "noembed", "noframes", "plaintext"}) {
@@ -22,10 +27,15 @@ std::size_t text_element_end(std::string_view page, std::size_t from,
 }
 
 std::size_t comment_end(std::string_view page, std::size_t at) {
-    const std::size_t dashes = page.find("-->", at + 2);
-    const std::size_t bang = page.find("--!>", at + 2);
-    if (bang < dashes) return bang + 4;
-    return dashes == std::string_view::npos ? page.size() : dashes + 3;
+    // One pass to the first end of either kind: searching for each on its own would read
+    // to the page's end for the kind a page never uses, at every comment.
+    for (std::size_t dashes = page.find("--", at + 2); dashes != std::string_view::npos;
+         dashes = page.find("--", dashes + 1)) {
+        const std::string_view after = page.substr(dashes + 2);
+        if (after.starts_with(">")) return dashes + 3;
+        if (after.starts_with("!>")) return dashes + 4;
+    }
+    return page.size();
 }
 
 std::size_t raw_text_end(std::string_view page, std::size_t from, std::size_t limit,

@@ -7,6 +7,7 @@
 // earliest any of them reads, so that no markup the parser reads is stepped over. The
 // parse's budget reads the page with these. Used by the html room only.
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -31,6 +32,10 @@ class StartTagScan {
     // The name of the element the tag opens when its content is text (script, style,
     // textarea, title, xmp, iframe, noembed, noframes, plaintext), else "".
     std::string_view text_element() const { return text_element_; }
+    // The tag's name in lower case, once read; only its first bytes when it is long.
+    std::string_view tag_name() const {
+        return {tag_name_, std::min(tag_name_length_, sizeof tag_name_)};
+    }
 
   private:
     enum class State {
@@ -68,13 +73,45 @@ std::size_t text_element_end(std::string_view page, std::size_t from,
 // (the dashes of "<!--" may close it too), or at the page's end.
 std::size_t comment_end(std::string_view page, std::size_t at);
 
+namespace markup_bytes {
+
+// What a byte can mean inside a tag.
+inline constexpr unsigned char SPACE = 1, SLASH = 2, EQUALS = 4, CLOSE = 8;
+
+struct Table {
+    unsigned char of[256] = {};
+    constexpr Table() {
+        for (const char c : {' ', '\t', '\n', '\f', '\r'})
+            of[static_cast<unsigned char>(c)] = SPACE;
+        of[static_cast<unsigned char>('/')] = SLASH;
+        of[static_cast<unsigned char>('=')] = EQUALS;
+        of[static_cast<unsigned char>('>')] = CLOSE;
+    }
+};
+inline constexpr Table TABLE;
+
+inline unsigned char kind(char c) { return TABLE.of[static_cast<unsigned char>(c)]; }
+
+}  // namespace markup_bytes
+
 template <typename OnName>
 std::size_t StartTagScan::read(std::string_view page, std::size_t at, std::size_t limit,
                                OnName&& on_name) {
-    const auto space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-    };
+    using namespace markup_bytes;
+    const auto space = [](char c) { return kind(c) == SPACE; };
     while (at < limit && state_ != State::ended) {
+        // Inside a name or an unquoted value most bytes change nothing: passed over in a
+        // tight loop, as a page's tags are most of its bytes.
+        if (state_ == State::name || state_ == State::unquoted) {
+            const unsigned char stop =
+                state_ == State::name ? SPACE | SLASH | EQUALS | CLOSE : SPACE | CLOSE;
+            while (at < limit && !(kind(page[at]) & stop)) ++at;
+            if (at == limit) break;
+        } else if (state_ != State::tag_name) {
+            // Between attributes, where pages indent long tags.
+            while (at < limit && kind(page[at]) == SPACE) ++at;
+            if (at == limit) break;
+        }
         const char c = page[at];
         if (state_ == State::quoted) {
             const std::size_t close = page.substr(0, limit).find(quote_, at);

@@ -32,10 +32,18 @@ namespace {
 
 // Whether a byte can start a character that texts lose: a C0 control other than tab, LF,
 // FF and CR, or the lead byte of an invisible character or a noncharacter.
-constexpr bool may_start_dropped(unsigned char b) {
-    return (b < 0x20 && b != '\t' && b != '\n' && b != '\f' && b != '\r') || b == 0xC2 ||
-           b == 0xE2 || b == 0xEF || b >= 0xF0;
-}
+struct DroppedLeads {
+    bool may_start[256] = {};
+    constexpr DroppedLeads() {
+        for (int b = 0; b < 0x20; ++b)
+            may_start[b] = b != '\t' && b != '\n' && b != '\f' && b != '\r';
+        may_start[0xC2] = may_start[0xE2] = may_start[0xEF] = true;
+        for (int b = 0xF0; b < 0x100; ++b) may_start[b] = true;
+    }
+};
+constexpr DroppedLeads DROPPED_LEADS;
+
+bool may_start_dropped(unsigned char b) { return DROPPED_LEADS.may_start[b]; }
 
 // The UTF-8 length of the dropped character at the start of `s`, or 0.
 std::size_t dropped_at(std::string_view s) {

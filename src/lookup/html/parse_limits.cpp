@@ -127,43 +127,33 @@ bool MarkupBudget::enter(Place& place, std::size_t at) const {
 void MarkupBudget::account(std::size_t position, std::size_t fed, bool closing,
                            const std::vector<const xmlChar*>& open_names) {
     position = std::min(position, fed);
-    const char* const base = page_.data();
-    while (scanned_ < position) {
-        if (behind_.inside(scanned_)) {
-            // A start tag's attributes were charged when it was handed over.
-            scanned_ = step_over(behind_, scanned_, position, [] { return true; });
-            continue;
-        }
-        const void* found = std::memchr(base + scanned_, '<', position - scanned_);
-        if (!found) {
-            scanned_ = position;
-            break;
-        }
-        const std::size_t at = offset_of(found, base);
-        if (at + 2 < page_.size() && page_[at + 1] == '/' && is_ascii_letter(page_[at + 2])) {
-            const std::size_t close = page_.find('>', at + 2);
-            const std::size_t end = close == std::string_view::npos ? page_.size() : close + 1;
-            if (end > position) {
-                scanned_ = at;  // not read through yet
-                break;
-            }
+    while (!marks_.empty()) {
+        const Mark mark = marks_.front();
+        if (mark.end_tag_end == 0) {
+            if (mark.at >= position) break;
+            // A misplaced <body> is looked for among all open elements too.
+            charge(std::max<std::size_t>(open_names.size(), 1));
+        } else {
+            if (mark.end_tag_end > position) break;  // not read through yet
             settle_end_tag(open_names);
             end_tag_pending_ = true;
             end_tag_closed_ = false;
-            end_tag_end_ = end;
-            end_tag_name_ = end_tag_name_at(at + 2);
-            scanned_ = end;
-            continue;
+            end_tag_end_ = mark.end_tag_end;
+            end_tag_name_ = end_tag_name_at(mark.at + 2);
         }
-        // A misplaced <body> is looked for among all open elements too.
-        if (at + 5 <= page_.size() && ascii_lower_equals(page_.substr(at + 1, 4), "body")) {
-            charge(std::max<std::size_t>(open_names.size(), 1));
-        }
-        enter(behind_, at);
-        scanned_ = at + 1;
+        marks_.pop_front();
     }
     if (end_tag_pending_ && end_tag_end_ != position) settle_end_tag(open_names);
     if (closing && end_tag_pending_ && end_tag_end_ == position) end_tag_closed_ = true;
+}
+
+void MarkupBudget::mark(std::size_t at) {
+    if (at + 2 < page_.size() && page_[at + 1] == '/' && is_ascii_letter(page_[at + 2])) {
+        const std::size_t close = page_.find('>', at + 2);
+        marks_.push_back({at, close == std::string_view::npos ? page_.size() : close + 1});
+    } else if (at + 5 <= page_.size() && ascii_lower_equals(page_.substr(at + 1, 4), "body")) {
+        marks_.push_back({at, 0});
+    }
 }
 
 std::size_t MarkupBudget::affordable(std::size_t fed, std::size_t n, std::size_t depth) {
@@ -196,6 +186,7 @@ std::size_t MarkupBudget::affordable(std::size_t fed, std::size_t n, std::size_t
             }
             const std::size_t found = offset_of(lt, base);
             at = found + 1;
+            mark(found);
             if (at < page_.size() && page_[at] == '/') {
                 ++ends;
             } else if (enter(ahead_, found)) {

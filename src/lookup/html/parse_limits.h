@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -89,15 +90,23 @@ class MarkupBudget {
     bool exhausted_ = false;
     std::uint64_t budget_;
 
-    // End tags: how far the page has been scanned for them, where the last one found
-    // ends, and whether it closed an element.
-    std::size_t scanned_ = 0;
+    // The end tags and <body> start tags the scan ahead found and account() has not come
+    // to yet, in page order: where each "<" stands and where an end tag ends (0 for a
+    // <body>). The scan of what the parser has read is the scan ahead's, kept.
+    struct Mark {
+        std::size_t at;
+        std::size_t end_tag_end;
+    };
+    std::deque<Mark> marks_;
+    // Notes the "<" at `at`, outside comments, text and tags, when it opens one of them.
+    void mark(std::size_t at);
+    // The last end tag account() came to: where it ends, and whether it closed an element.
     std::size_t end_tag_end_ = 0;
     const xmlChar* end_tag_name_ = nullptr;  // null: no element of the page has that name
     bool end_tag_pending_ = false;
     bool end_tag_closed_ = false;
-    // Where a scan stands: inside a start tag, or in what holds no markup (a comment, the
-    // text of a script or a textarea) up to skip_to.
+    // Where the scan ahead stands: inside a start tag, or in what holds no markup (a
+    // comment, the text of a script or a textarea) up to skip_to.
     struct Place {
         bool in_start_tag = false;
         StartTagScan tag;
@@ -113,9 +122,7 @@ class MarkupBudget {
     // it opened a start tag.
     bool enter(Place& place, std::size_t at) const;
 
-    Place behind_;
-    // The same for the bytes handed to the parser, with the attributes of its start tag
-    // so far.
+    // With the attributes of the start tag it stands in so far.
     Place ahead_;
     std::uint64_t ahead_attributes_ = 0;
 };

@@ -141,6 +141,8 @@ std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
     html::walk(page.root(), [&](Node n) {
         if (kept.full()) return false;
         if (!n.is_text()) return n.is_element() || n.is_document();
+        // A text the parse was cut in may end in part of a word.
+        if (!page.is_whole(n.parent())) return false;
         // U+0301 in UTF-8; only a node that holds one can hold a marked token.
         const std::string_view text = n.text();
         std::size_t mark = text.find(ACUTE_UTF8);

@@ -79,6 +79,17 @@ PageLandmarks find_landmarks(const html::Document& page) {
     return found;
 }
 
+// The stress elements whose container the parse read to its end: a container cut short
+// may read as the word with another stress. Those inside a whole one are whole too.
+std::vector<headword::StressElement> whole_stresses(
+    const html::Document& page, const std::vector<headword::StressElement>& stresses) {
+    if (!page.cut()) return stresses;
+    std::vector<headword::StressElement> whole;
+    for (const auto& stress : stresses)
+        if (stress.container && page.is_whole(stress.container)) whole.push_back(stress);
+    return whole;
+}
+
 std::optional<std::string> recording_address(const PageLandmarks& page) {
     for (const auto& [h4, audio] : page.headings) {
         if (auto address = usable_src(audio)) return address;
@@ -116,8 +127,8 @@ std::optional<LookupResult> extract_primary(const html::Document& page) {
     result.audio_url = recording_address(landmarks);
     // Containers nest, so reading each one whole could cost the page's size for each
     // level; twice the page bounds what the further readings may visit together.
-    result.other_accented =
-        primary_other_stresses(landmarks.stresses, reading, result, 2 * landmarks.nodes);
+    result.other_accented = primary_other_stresses(whole_stresses(page, landmarks.stresses),
+                                                   reading, result, 2 * landmarks.nodes);
     return result;
 }
 

@@ -294,7 +294,7 @@ TEST_F(HistoryTest, AClickADoubleClickAndTheMenuGiveTheWordFieldTheRowAndTheKeyb
     list->setFocus();
     choose("コピー（アクセント付き）");
     // Below a separator, the export of the whole log.
-    EXPECT_EQ(entries, QStringList({"もう一度調べる", "コピー（アクセント付き）", "",
+    EXPECT_EQ(entries, QStringList({"もう一度調べる", "コピー（アクセント付き）", "読み上げ", "",
                                     "Anki 用に書き出す…"}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "сло\u0301во");
     EXPECT_EQ(sites.request_count(), requests + 1);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRect>
 #include <QStringList>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 
 #include <map>
@@ -26,6 +27,11 @@ const std::string ZAMOK_PAGE =
     "ЗАМ<span class=\"nagolos\">О</span>К<sup>2</sup></b>, -мка, <i>ч.</i> Пристрій.</p></div>"
     "</body></html>";
 
+// The line as it reads: its forms are links.
+QString shown_text(QLabel* label) {
+    return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+}
+
 // Where every other widget of the window stands, after the layout has settled.
 std::map<QWidget*, QRect> other_geometries(QWidget* root, QWidget* label) {
     root->layout()->activate();
@@ -42,7 +48,7 @@ TEST_F(OtherAccentedTest, ShowsTheFormsBelowTheAccentedFieldAndMovesNothingElse)
     QLabel* label = app->other_accented_label;
     const auto without = other_geometries(root.get(), label);
     EXPECT_FALSE(label->isVisible());
-    EXPECT_EQ(label->text(), "");
+    EXPECT_EQ(shown_text(label), "");
 
     const std::u32string long_form = std::u32string(70, U'а') + U"\u0301";
     struct Case {
@@ -64,7 +70,7 @@ TEST_F(OtherAccentedTest, ShowsTheFormsBelowTheAccentedFieldAndMovesNothingElse)
         app->_set_other_accented(c.forms);
         EXPECT_EQ(other_geometries(root.get(), label), without) << "another widget moved";
         EXPECT_EQ(root->size(), QSize(880, 580));
-        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ(shown_text(label), c.text);
         EXPECT_EQ(label->isVisible(), !c.forms.empty());
         if (c.forms.empty()) continue;
         const QRect field(app->entry_accented->mapTo(root.get(), QPoint(0, 0)),
@@ -82,7 +88,7 @@ TEST_F(OtherAccentedTest, IsInTheAccentedFieldsFaceAtTheSmallSizeSelectableAndNa
     EXPECT_EQ(label->font().families(), app->entry_accented->font().families());
     EXPECT_EQ(QFontInfo(label->font()).family(), QFontInfo(app->entry_accented->font()).family());
     EXPECT_EQ(label->font().pointSize(), 12);
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->textFormat(), Qt::RichText);
 
     app->_set_other_accented({U"замо\u0301к"});
     EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -109,7 +115,7 @@ TEST_F(OtherAccentedLookupTest, ALookupShowsTheFormsAndAFailedOrPlainOneClearsTh
     const auto expect_zamok_shown = [&] {
         EXPECT_EQ(app->accented_var.get(), "за\u0301мок");
         EXPECT_TRUE(label->isVisible());
-        EXPECT_EQ(label->text(), "別のアクセント：замо\u0301к");
+        EXPECT_EQ(shown_text(label), "別のアクセント：замо\u0301к");
     };
 
     app->word_var.set("замок");
@@ -120,7 +126,7 @@ TEST_F(OtherAccentedLookupTest, ALookupShowsTheFormsAndAFailedOrPlainOneClearsTh
     const auto dialog = run_answering_dialog([&] { lookup(); }, expect_zamok_shown);
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(label->isVisible());
-    EXPECT_EQ(label->text(), "");
+    EXPECT_EQ(shown_text(label), "");
 
     app->word_var.set("замок");
     lookup();
@@ -129,7 +135,7 @@ TEST_F(OtherAccentedLookupTest, ALookupShowsTheFormsAndAFailedOrPlainOneClearsTh
     lookup();
     EXPECT_EQ(app->accented_var.get(), "сло\u0301во");
     EXPECT_FALSE(label->isVisible());
-    EXPECT_EQ(label->text(), "");
+    EXPECT_EQ(shown_text(label), "");
 
     // The log is as it was: the word, its accented form and its index.
     EXPECT_EQ(log_bytes(),

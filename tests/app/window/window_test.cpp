@@ -37,7 +37,8 @@ TEST_F(WindowTest, StartsEmptyWithItsTextsAndTheAudioButtonDisabled) {
     QStringList buttons;
     for (QPushButton* b : root->findChildren<QPushButton*>()) buttons << b->text();
     EXPECT_EQ(buttons, QStringList({"取得", "Clipboard: OFF", "貼り付け（単語）",
-                                    "コピー（アクセント付き）", "🔊 発音 (slovnyk.ua)"}));
+                                    "コピー（アクセント付き）", "🔊 発音 (slovnyk.ua)",
+                                    "🗣 読み上げ"}));
 
     EXPECT_FALSE(app->btn_audio->isEnabled());
     EXPECT_TRUE(app->btn_clip_toggle->isEnabled());
@@ -109,7 +110,11 @@ TEST_F(WindowTest, RowsStandInOrderCentredExceptTheFirst) {
                                app->entry_accented};
     for (std::size_t i = 1; i < std::size(column); ++i)
         EXPECT_LT(top(const_cast<QWidget*>(column[i - 1])), top(const_cast<QWidget*>(column[i])));
-    for (QWidget* w : {static_cast<QWidget*>(app->btn_audio), static_cast<QWidget*>(app->txt),
+    // The speak button stands right of the pronunciation button, the two centred together.
+    EXPECT_EQ(app->btn_speak->parentWidget(), app->btn_audio->parentWidget());
+    EXPECT_EQ(top(app->btn_speak), top(app->btn_audio));
+    EXPECT_GT(app->btn_speak->x(), app->btn_audio->x() + app->btn_audio->width());
+    for (QWidget* w : {app->btn_audio->parentWidget(), static_cast<QWidget*>(app->txt),
                        static_cast<QWidget*>(app->entry_accented)})
         EXPECT_NEAR(centre(w), root->width() / 2, 2);
 

@@ -172,6 +172,23 @@ TEST_P(CutAroundTheHeadword, GivesTheWholeHeadwordOrNone) {
     }
 }
 
+// A word cut short later on the page could read as the headword with another stress.
+TEST(CutAroundTheHeadword, TakesNoOtherStressFromWhatWasCut) {
+    // html, body, b and span; the fillers; then b and span, and the cut at the i.
+    const std::size_t primary_fillers = html::Document::MAX_ELEMENTS - 4 - 2;
+    const html::Document primary =
+        html::Document::parse(SLOVO + repeat("<br>", primary_fillers) +
+                              "<b>слов<span class=\"nagolos\">о</span><i></i>бус</b>");
+    EXPECT_EQ(extract_primary(primary), SLOVO_RESULT);
+    // html, body and span; the fillers; then p, and the cut at the i.
+    const std::size_t fallback_fillers = html::Document::MAX_ELEMENTS - 3 - 1;
+    const html::Document fallback =
+        html::Document::parse("<span class=\"hword\">сло\u0301во</span>" +
+                              repeat("<br>", fallback_fillers) + "<p>слово\u0301<i></i>м</p>");
+    EXPECT_EQ(extract_fallback(fallback), SLOVO_RESULT);
+    EXPECT_EQ(fallback.cut(), html::CutReason::elements);
+}
+
 // After the headword, at its last element, then cutting i, span and b.
 INSTANTIATE_TEST_SUITE_P(Positions, CutAroundTheHeadword,
                          testing::Values(html::Document::MAX_ELEMENTS - 8,

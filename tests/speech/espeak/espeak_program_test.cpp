@@ -1,0 +1,44 @@
+#include "speech/espeak/espeak_program.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+
+#include "speech/espeak/fake_espeak.h"
+
+namespace lirvanto::espeak {
+namespace {
+
+using espeak_test::FakeEspeak;
+
+class ScopedPath {
+  public:
+    explicit ScopedPath(const std::string& value) {
+        if (const char* old = getenv("PATH")) old_ = old;
+        setenv("PATH", value.c_str(), 1);
+    }
+    ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+  private:
+    std::string old_;
+};
+
+TEST(EspeakProgram, IsFoundOnPathAndNotWithoutIt) {
+    FakeEspeak fake("exit 0");
+    {
+        const ScopedPath path("/nonexistent:" + fake.dir().string());
+        EXPECT_EQ(find_espeak_program(), fake.program());
+    }
+    {
+        const ScopedPath path("");
+        EXPECT_EQ(find_espeak_program(), std::nullopt);
+    }
+    EXPECT_TRUE(usual_install_places().isEmpty()) << "PATH only, on this platform";
+}
+
+}  // namespace
+}  // namespace lirvanto::espeak
