@@ -23,6 +23,11 @@
 E2E_SKIP=77
 E2E_PIDS=()
 
+# No session bus, and none to be started: with the address unset, libdbus forks to start
+# one, and in the sanitizer build that child can spin forever on the allocator's lock the
+# fork copied, with the window waiting for it. A test of that start unsets it again.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/lirvanto-e2e-no-session-bus"
+
 source "$(dirname "${BASH_SOURCE[0]}")/keymap.sh"
 
 e2e_log() { echo "e2e: $*" >&2; }
