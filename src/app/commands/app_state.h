@@ -4,8 +4,8 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "app/commands/history_model.h"
 #include "lookup/sources/lookup_result.h"
 
 namespace lirvanto {
@@ -30,14 +30,8 @@ struct AppState {
     int clipboard_slow_read_ms = 1000;
     bool _clip_owner_silent = false;
 
-    // One row of the history: the word as looked up and what it gave. Rows read from the
-    // results log have no recording address and no other stresses.
-    struct HistoryEntry {
-        QString input;
-        LookupResult result;
-    };
     // The rows of the history list, in its order: newest first.
-    std::vector<HistoryEntry> history;
+    HistoryModel history;
 };
 
 }  // namespace lirvanto
