@@ -112,7 +112,13 @@ void BM_HistoryMovesARepeatedWordUp(benchmark::State& bench) {
         bench.SkipWithError("the rows changed in number");
 }
 
-BENCHMARK(BM_HistoryAddsANewWord)->Arg(500)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// Each iteration adds a row: a fixed count of them keeps the history near its size.
+BENCHMARK(BM_HistoryAddsANewWord)
+    ->Arg(500)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HistoryMovesARepeatedWordUp)
     ->Arg(500)
     ->Arg(10000)
