@@ -18,6 +18,17 @@
 #include "app/window/window_builder.h"
 
 namespace lirvanto::bench {
+
+// What one iteration measures, apart so that callgrind can count it alone
+// (--toggle-collect='lirvanto::bench::measured*').
+[[gnu::noinline]] void measured_history_insert(WindowWidgets& w, AppState& s, const QString& word,
+                                               const LookupResult& result) {
+    add_history(w, s, word, result);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 namespace {
 
 QApplication& application() {
@@ -87,8 +98,7 @@ void BM_HistoryAddsANewWord(benchmark::State& bench) {
         const QString word = word_for(next++);
         const LookupResult result = result_for(word);
         bench.ResumeTiming();
-        add_history(window.widgets, window.state, word, result);
-        HistoryWindow::settle();
+        measured_history_insert(window.widgets, window.state, word, result);
     }
     if (window.state.history.size() != static_cast<std::size_t>(next))
         bench.SkipWithError("a row went missing");
@@ -105,8 +115,7 @@ void BM_HistoryMovesARepeatedWordUp(benchmark::State& bench) {
         oldest = (oldest + 1) % rows;
         const LookupResult result = result_for(word);
         bench.ResumeTiming();
-        add_history(window.widgets, window.state, word, result);
-        HistoryWindow::settle();
+        measured_history_insert(window.widgets, window.state, word, result);
     }
     if (window.state.history.size() != static_cast<std::size_t>(rows))
         bench.SkipWithError("the rows changed in number");

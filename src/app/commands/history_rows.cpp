@@ -95,8 +95,12 @@ void HistoryRows::rebuild(std::vector<Row> oldest_first) {
     tree_.assign(1, 0);
     slot_of_word_.clear();
     live_ = 0;
-    slots_.reserve(oldest_first.size());
-    tree_.reserve(oldest_first.size() + 1);
+    // Room to double before anything is copied again, so that the lookups after this
+    // one pay for no copy of all the rows.
+    const std::size_t room = 2 * oldest_first.size() + SPARE_SLOTS;
+    slots_.reserve(room);
+    tree_.reserve(room + 1);
+    slot_of_word_.reserve(room);
     for (Row& row : oldest_first) append_slot(std::move(row));
 }
 
