@@ -121,7 +121,8 @@ void BM_HistoryMovesARepeatedWordUp(benchmark::State& bench) {
         bench.SkipWithError("the rows changed in number");
 }
 
-// Each iteration adds a row: a fixed count of them keeps the history near its size.
+// Each iteration adds a row: a fixed count of them keeps the history near its size, and
+// lets callgrind's count be divided by it.
 BENCHMARK(BM_HistoryAddsANewWord)
     ->Arg(500)
     ->Arg(10000)
@@ -132,6 +133,7 @@ BENCHMARK(BM_HistoryMovesARepeatedWordUp)
     ->Arg(500)
     ->Arg(10000)
     ->Arg(100000)
+    ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
