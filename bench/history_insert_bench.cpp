@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QListView>
 #include <QWidget>
 
 #include <memory>
