@@ -1,10 +1,10 @@
 // The one place where the widgets meet the commands: what each button, the history and
 // the window's keys run.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -19,6 +19,7 @@
 #include "app/commands/speech_actions.h"
 #include "app/lirvanto_app.h"
 #include "app/window/display.h"
+#include "app/window/history_list.h"
 #include "app/window/speech_texts.h"
 #include "audio/downloaded.h"
 #include "lookup/text/text.h"
@@ -65,18 +66,19 @@ void LirvantoApp::wire_history() {
     lookup_->on_result = [this](const QString& word, const LookupResult& result) {
         _add_history(word, result);
     };
-    connect(history_list, &QListWidget::currentRowChanged, this, [this](int index) {
+    show_history_in(*this, *this);
+    history_list->on_current_row_changed = [this](int index) {
         run_handler("show_history_row", [&] { _show_history_row(index); });
-    });
+    };
     // A click shows the row (the one already selected too) and gives the keyboard back to
     // the word field, which now holds the row's word; so do a double-click and the menu,
     // which look it up again.
-    connect(history_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        run_handler("show_history_row", [&] { _show_history_row(history_list->row(item)); });
+    connect(history_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& item) {
+        run_handler("show_history_row", [&] { _show_history_row(item.row()); });
         entry->setFocus(Qt::MouseFocusReason);
     });
-    connect(history_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        run_handler("fetch_word", [&] { _look_up_history_row(history_list->row(item)); });
+    connect(history_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& item) {
+        run_handler("fetch_word", [&] { _look_up_history_row(item.row()); });
         entry->setFocus(Qt::MouseFocusReason);
     });
     // The export of the whole log as an Anki deck: from the menu and with Ctrl+E.
@@ -84,11 +86,11 @@ void LirvantoApp::wire_history() {
     // This run's downloaded recordings go on the cards too, as their first sound.
     anki->set_recordings([this] {
         RecordingFiles found;
-        for (const HistoryEntry& row : history) {
-            if (!row.result.audio_url) continue;
+        history.for_each_entry([&](const HistoryEntry& row) {
+            if (!row.result.audio_url) return;
             if (auto file = audio::downloaded_recording(*row.result.audio_url))
                 found.emplace(u32_to_utf8(row.result.accented), *file);
-        }
+        });
         return found;
     });
     connect(history_list, &QWidget::customContextMenuRequested, this,

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "app/commands/history_model.h"
 #include "app/commands/log_writer.h"
 #include "lookup/sources/lookup_result.h"
 
@@ -32,14 +32,8 @@ struct AppState {
     int clipboard_slow_read_ms = 1000;
     bool _clip_owner_silent = false;
 
-    // One row of the history: the word as looked up and what it gave. Rows read from the
-    // results log have no recording address and no other stresses.
-    struct HistoryEntry {
-        QString input;
-        LookupResult result;
-    };
     // The rows of the history list, in its order: newest first.
-    std::vector<HistoryEntry> history;
+    HistoryModel history;
     // The rows this window has written into results logs, which the history lists as its
     // own lookups; shared with the log's writer thread.
     std::shared_ptr<AppendedRows> logged_rows = std::make_shared<AppendedRows>();

@@ -6,10 +6,8 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMetaObject>
-#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cstddef>
@@ -21,23 +19,18 @@
 #include "app/commands/log_writer.h"
 #include "app/commands/show_result.h"
 #include "app/commands/speech_actions.h"
+#include "app/window/history_list.h"
 #include "app/window/qt_text.h"
 #include "app/window/speech_texts.h"
 #include "app/window/status_line.h"
 #include "app/window/window_texts.h"
 #include "lookup/text/text.h"
-#include "lookup/text/word_form.h"
 #include "records/history_log.h"
 #include "records/results_log.h"
 
 namespace lirvanto {
 
 namespace {
-
-QString row_text(const HistoryEntry& entry) {
-    return texts::history_row(to_qstring(entry.result.accented), entry.input,
-                              is_same_word(entry.result.plain, to_u32(entry.input)));
-}
 
 // A log row as the history holds it: `plain` is the accented form without its mark.
 HistoryEntry from_log(const LoggedLookup& row) {
@@ -48,12 +41,7 @@ HistoryEntry from_log(const LoggedLookup& row) {
     return {QString::fromStdString(row.input), std::move(result)};
 }
 
-bool same_word(const QString& a, const QString& b) { return is_same_word(to_u32(a), to_u32(b)); }
-
-const HistoryEntry* entry_at(const AppState& s, int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= s.history.size()) return nullptr;
-    return &s.history[static_cast<std::size_t>(row)];
-}
+const HistoryEntry* entry_at(const AppState& s, int row) { return s.history.entry(row); }
 
 std::vector<HistoryEntry> read_logged_rows(const std::filesystem::path& log,
                                            AppendedRows& own_rows) {
@@ -73,31 +61,18 @@ std::vector<HistoryEntry> read_logged_rows(const std::filesystem::path& log,
 
 }  // namespace
 
+void show_history_in(WindowWidgets& w, AppState& s) { w.history_list->setModel(&s.history); }
+
 void add_history(WindowWidgets& w, AppState& s, const QString& word, const LookupResult& result) {
-    const QSignalBlocker quiet(w.history_list);
-    // A word looked up again moves up, with what it gave this time.
-    for (std::size_t i = s.history.size(); i-- > 0;) {
-        if (!same_word(s.history[i].input, word)) continue;
-        s.history.erase(s.history.begin() + static_cast<std::ptrdiff_t>(i));
-        delete w.history_list->takeItem(static_cast<int>(i));
-    }
-    s.history.insert(s.history.begin(), HistoryEntry{word, result});
-    w.history_list->insertItem(0, row_text(s.history.front()));
+    const HistoryList::Quiet quiet(w.history_list);
+    s.history.add_newest(HistoryEntry{word, result});
     // The row on display is the current one; it is not shown again for that.
     w.history_list->setCurrentRow(0);
 }
 
 void add_logged_history(WindowWidgets& w, AppState& s, std::vector<HistoryEntry> rows) {
-    const QSignalBlocker quiet(w.history_list);
-    for (HistoryEntry& row : rows) {
-        // The newest row of a word stands for it; the rows come newest first.
-        const bool listed =
-            std::any_of(s.history.begin(), s.history.end(),
-                        [&](const HistoryEntry& e) { return same_word(e.input, row.input); });
-        if (listed) continue;
-        w.history_list->addItem(row_text(row));
-        s.history.push_back(std::move(row));
-    }
+    const HistoryList::Quiet quiet(w.history_list);
+    s.history.add_oldest(std::move(rows));
 }
 
 void show_history_row(WindowWidgets& w, AppState& s, int row) {
@@ -118,9 +93,9 @@ std::optional<QString> history_word(const AppState& s, int row) {
 std::optional<int> run_history_menu(WindowWidgets& w, AppState& s, const QPoint& pos,
                                     const std::function<void()>& export_deck,
                                     SpeechActions* speech) {
-    QListWidgetItem* item = w.history_list->itemAt(pos);
+    const int row = w.history_list->row_at(pos);
+    const bool item = row >= 0;
     if (!item && !export_deck) return std::nullopt;
-    const int row = item ? w.history_list->row(item) : -1;
     QMenu menu(w.history_list);
     QAction* again = item ? menu.addAction(texts::look_up_again()) : nullptr;
     QAction* copy = item ? menu.addAction(texts::copy_button()) : nullptr;

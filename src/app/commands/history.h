@@ -19,8 +19,8 @@ namespace lirvanto {
 
 class SpeechActions;
 
-using HistoryEntry = AppState::HistoryEntry;
-
+// Gives the history list its rows; before any of the others.
+void show_history_in(WindowWidgets& w, AppState& s);
 // This run's lookup of `word`, as the newest row.
 void add_history(WindowWidgets& w, AppState& s, const QString& word, const LookupResult& result);
 // Rows read from the results log, below this run's lookups.

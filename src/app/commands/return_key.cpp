@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QWidget>
 #include <QWindow>
 
@@ -14,7 +13,7 @@
 
 namespace lirvanto {
 
-WindowKeys::WindowKeys(QObject* owner, QWidget* root, QListWidget* history, Actions actions)
+WindowKeys::WindowKeys(QObject* owner, QWidget* root, QWidget* history, Actions actions)
     : QObject(owner), root_(root), history_(history), actions_(std::move(actions)) {}
 
 // Watching the application's events, ahead of any widget, is what makes one press one

@@ -5,7 +5,6 @@
 #include <functional>
 
 class QKeyEvent;
-class QListWidget;
 class QWidget;
 
 namespace lirvanto {
@@ -27,7 +26,7 @@ class WindowKeys : public QObject {
     };
 
     // `owner`: what the actions act on; the filter goes with it.
-    WindowKeys(QObject* owner, QWidget* root, QListWidget* history, Actions actions);
+    WindowKeys(QObject* owner, QWidget* root, QWidget* history, Actions actions);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,7 +35,7 @@ class WindowKeys : public QObject {
     bool handle_key(QWidget* widget, QKeyEvent* key);
 
     QWidget* root_;
-    QListWidget* history_;
+    QWidget* history_;
     Actions actions_;
     bool shown_ = false;
 };

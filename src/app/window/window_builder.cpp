@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSizePolicy>
 #include <QTextEdit>
@@ -219,7 +218,6 @@ void build_history(QVBoxLayout* column, WindowWidgets& w) {
     w.history_list->setFont(font);
     w.history_list->setAccessibleName(texts::history_name());
     w.history_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    w.history_list->setUniformItemSizes(true);
     // Out of the Tab order, which stays the rows above; a click or Ctrl+H reach it.
     w.history_list->setFocusPolicy(Qt::ClickFocus);
     w.history_list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -8,12 +8,13 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QTextEdit;
 class QWidget;
 
 namespace lirvanto {
+
+class HistoryList;
 
 class StatusLine;
 
@@ -40,7 +41,7 @@ struct WindowWidgets {
     QLineEdit* entry_accented = nullptr;
     QLabel* other_accented_label = nullptr;
     QLabel* dictionary_form_label = nullptr;
-    QListWidget* history_list = nullptr;
+    HistoryList* history_list = nullptr;
     // Along the bottom edge: what is under way, or which site gave the result.
     QLabel* status_line = nullptr;
     StatusLine* status = nullptr;  // what status_line says

@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QStandardPaths>
 
 #include "app/app_fixture.h"
+#include "app/window/history_list.h"
 #include "app/commands/anki_export_dialog.h"
 
 namespace lirvanto::test {

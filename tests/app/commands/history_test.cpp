@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextEdit>
@@ -34,7 +33,7 @@ class HistoryTest : public AppTest {
     QStringList rows() const {
         QStringList texts;
         for (int i = 0; i < app->history_list->count(); ++i)
-            texts << app->history_list->item(i)->text();
+            texts << app->history_list->row_text(i);
         return texts;
     }
 
@@ -243,7 +242,7 @@ TEST_F(HistoryTest, HasAHeadingThatNamesItsKeyAndSaysWhenItIsEmpty) {
                 }
         return rows_with_ink;
     };
-    auto* list = static_cast<HistoryList*>(app->history_list);
+    HistoryList* list = app->history_list;
     EXPECT_EQ(list->placeholder_text(), "まだ調べた単語はありません");
     EXPECT_GT(ink_rows(), 8) << "the placeholder drawn";
     const int empty_ink = ink_rows();
@@ -258,8 +257,8 @@ TEST_F(HistoryTest, AClickADoubleClickAndTheMenuGiveTheWordFieldTheRowAndTheKeyb
     show_window();
     look_up("руки");
     look_up("слово");
-    QListWidget* list = app->history_list;
-    const QRect ruky = list->visualItemRect(list->item(1));
+    HistoryList* list = app->history_list;
+    const QRect ruky = list->row_rect(1);
 
     // A click shows the row and leaves the keyboard with the word field, which holds the
     // row's word, selected; a double-click looks the row up again.
@@ -287,7 +286,7 @@ TEST_F(HistoryTest, AClickADoubleClickAndTheMenuGiveTheWordFieldTheRowAndTheKeyb
             }
             press_key(menu->windowHandle(), Qt::Key_Return);
         });
-        emit list->customContextMenuRequested(list->visualItemRect(list->item(1)).center());
+        emit list->customContextMenuRequested(list->row_rect(1).center());
     };
     list->setFocus();
     choose("コピー（アクセント付き）");

@@ -3,7 +3,6 @@
 // enabled, and how a failure is shown.
 #include <QAccessible>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 
 #include "app/app_fixture.h"
 #include "app/commands/show_result.h"
+#include "app/window/history_list.h"
 #include "speech/espeak/fake_espeak.h"
 
 namespace lirvanto::test {
@@ -247,7 +247,7 @@ TEST_F(SpeechTest, TheHistorysMenuSaysARowWithAStress) {
                 "буть,бути,\r\nзамок,замо\u0301к,3\r\n");
     FakeEspeak fake("exit 0");
     show_with_fake(fake);
-    QListWidget* list = app->history_list;
+    HistoryList* list = app->history_list;
     ASSERT_TRUE(wait_for([&] { return list->count() == 2; }));
     const auto menu_of = [&](int row, const QString& wanted) {
         QStringList entries;
@@ -258,7 +258,7 @@ TEST_F(SpeechTest, TheHistorysMenuSaysARowWithAStress) {
             }
             press_key(menu->windowHandle(), wanted.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
         });
-        emit list->customContextMenuRequested(list->visualItemRect(list->item(row)).center());
+        emit list->customContextMenuRequested(list->row_rect(row).center());
         return entries;
     };
     EXPECT_EQ(menu_of(0, "読み上げ"), QStringList({"もう一度調べる", "コピー（アクセント付き）",

@@ -4,10 +4,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTextEdit>
 
 #include "app/app_fixture.h"
+#include "app/window/history_list.h"
 #include "app/window/display.h"
 
 namespace lirvanto::test {

@@ -4,11 +4,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
 
 #include "app/app_fixture.h"
+#include "app/window/history_list.h"
 #include "app/window/qt_text.h"
 #include "audio/worker.h"
 

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
 
 #include "app/app_fixture.h"
+#include "app/window/history_list.h"
 
 namespace lirvanto::test {
 namespace {

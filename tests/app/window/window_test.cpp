@@ -4,11 +4,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
 
 #include "app/app_fixture.h"
+#include "app/window/history_list.h"
 #include "app/window/button_colours.h"
 #include "app/window/fonts.h"
 
