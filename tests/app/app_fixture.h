@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -73,6 +74,23 @@ inline void press_key(QWindow* window, int key, Qt::KeyboardModifiers mods = Qt:
         qt_handleKeyEvent(window, QEvent::KeyPress, key, mods, text, false, 1);
     qt_handleKeyEvent(window, QEvent::KeyRelease, key, mods, text, false, 1);
     QCoreApplication::processEvents();
+}
+
+// Hands the next popup menu to `answer` as soon as it shows (the menu's own event loop
+// runs meanwhile), however long a slow build takes to open it; gives up after 10 s.
+inline void answer_next_menu(std::function<void(QMenu*)> answer) {
+    auto* poll = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, answer = std::move(answer)] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu && clock->elapsed() < 10000) return;
+        poll->stop();
+        poll->deleteLater();
+        if (menu) answer(menu);
+    });
+    poll->start();
 }
 
 // A click (or a double-click) of the left button at `pos` in `widget`, through the window

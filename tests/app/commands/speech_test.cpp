@@ -251,9 +251,7 @@ TEST_F(SpeechTest, TheHistorysMenuSaysARowWithAStress) {
     ASSERT_TRUE(wait_for([&] { return list->count() == 2; }));
     const auto menu_of = [&](int row, const QString& wanted) {
         QStringList entries;
-        QTimer::singleShot(50, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
+        answer_next_menu([&](QMenu* menu) {
             for (QAction* action : menu->actions()) {
                 entries << action->text();
                 if (action->text() == wanted) menu->setActiveAction(action);
