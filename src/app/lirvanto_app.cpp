@@ -87,7 +87,7 @@ bool LirvantoApp::_lookup_running() const { return lookup_->running(); }
 
 void LirvantoApp::save_result(const QString& word, const std::u32string& accented,
                               std::optional<int> accent_idx) {
-    lirvanto::save_result(word, accented, accent_idx);
+    lirvanto::save_result(*this, word, accented, accent_idx);
 }
 
 void LirvantoApp::_add_history(const QString& word, const LookupResult& result) {

@@ -126,7 +126,7 @@ void LirvantoApp::wire_keys() {
     };
     actions.first_shown = [this] {
         speech_->find_program();
-        history_reader_.start(this, [this](std::vector<HistoryEntry> rows) {
+        history_reader_.start(this, logged_rows, [this](std::vector<HistoryEntry> rows) {
             add_logged_history(*this, *this, std::move(rows));
         });
     };

@@ -63,16 +63,16 @@ std::vector<std::vector<anki::Sound>> make_sounds(
     const std::atomic<bool>* cancel, const std::function<void(std::size_t done)>& progress) {
     std::vector<std::vector<anki::Sound>> sounds(notes.size());
     std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
+    std::size_t done = 0;
     std::mutex reporting;
     const auto work = [&] {
         for (std::size_t i = next++; i < notes.size() && !cancelled(cancel); i = next++) {
             sounds[i] = maker(notes[i]);
-            const std::size_t finished = ++done;
-            if (progress) {
-                const std::lock_guard<std::mutex> lock(reporting);
-                progress(finished);
-            }
+            // Counted under the lock that reports it: the figures never go backwards, and
+            // the last one is the total.
+            const std::lock_guard<std::mutex> lock(reporting);
+            ++done;
+            if (progress) progress(done);
         }
     };
     const unsigned count =

@@ -2,10 +2,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/commands/log_writer.h"
 #include "lookup/sources/lookup_result.h"
 
 namespace lirvanto {
@@ -38,6 +40,9 @@ struct AppState {
     };
     // The rows of the history list, in its order: newest first.
     std::vector<HistoryEntry> history;
+    // The rows this window has written into results logs, which the history lists as its
+    // own lookups; shared with the log's writer thread.
+    std::shared_ptr<AppendedRows> logged_rows = std::make_shared<AppendedRows>();
 };
 
 }  // namespace lirvanto

@@ -55,11 +55,12 @@ const HistoryEntry* entry_at(const AppState& s, int row) {
     return &s.history[static_cast<std::size_t>(row)];
 }
 
-std::vector<HistoryEntry> read_logged_rows(const std::filesystem::path& log) {
+std::vector<HistoryEntry> read_logged_rows(const std::filesystem::path& log,
+                                           AppendedRows& own_rows) {
     std::vector<HistoryEntry> rows;
     std::vector<LoggedLookup> logged;
-    // Rows this run has appended already are in the list as its own lookups.
-    while_no_row_is_appended([&](std::uint64_t own) {
+    // Rows this window has appended already are in the list as its own lookups.
+    own_rows.while_none_is_appended(log, [&](std::uint64_t own) {
         logged = read_results_log(log, HISTORY_LOG_ROWS + own);
         logged.erase(logged.begin(),
                      logged.begin() +
@@ -163,7 +164,8 @@ HistoryLogReader::~HistoryLogReader() {
     if (reader_.joinable()) reader_.join();
 }
 
-void HistoryLogReader::start(QObject* ui, std::function<void(std::vector<HistoryEntry>)> deliver) {
+void HistoryLogReader::start(QObject* ui, std::shared_ptr<AppendedRows> own_rows,
+                             std::function<void(std::vector<HistoryEntry>)> deliver) {
     if (started_) return;
     started_ = true;
     std::error_code error;
@@ -171,10 +173,10 @@ void HistoryLogReader::start(QObject* ui, std::function<void(std::vector<History
     if (error) return;
     // The owner of this reader outlives it (the destructor waits), and so does `ui`; the
     // rows reach it as a queued call on the UI thread.
-    reader_ = std::thread([ui, log, deliver = std::move(deliver)] {
+    reader_ = std::thread([ui, log, own_rows = std::move(own_rows), deliver = std::move(deliver)] {
         std::vector<HistoryEntry> rows;
         try {
-            rows = read_logged_rows(log);
+            rows = read_logged_rows(log, *own_rows);
         } catch (...) {
             return;  // a log that cannot be read adds nothing
         }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -37,8 +38,9 @@ std::optional<int> run_history_menu(WindowWidgets& w, AppState& s, const QPoint&
                                     const std::function<void()>& export_deck = {},
                                     SpeechActions* speech = nullptr);
 
-// Reads the last rows of the results log once, off the UI thread, and hands them to
-// `deliver` on the thread of `ui`. The destructor waits for the reader.
+// Reads the last rows of the results log once, off the UI thread, leaving out the rows
+// counted in `own_rows` (the window lists them already), and hands them to `deliver` on
+// the thread of `ui`. The destructor waits for the reader.
 class HistoryLogReader {
   public:
     HistoryLogReader() = default;
@@ -47,7 +49,8 @@ class HistoryLogReader {
     HistoryLogReader& operator=(const HistoryLogReader&) = delete;
 
     // Only the first call reads.
-    void start(QObject* ui, std::function<void(std::vector<HistoryEntry>)> deliver);
+    void start(QObject* ui, std::shared_ptr<AppendedRows> own_rows,
+               std::function<void(std::vector<HistoryEntry>)> deliver);
     bool started() const { return started_; }
 
   private:

@@ -14,6 +14,7 @@ namespace lirvanto {
 namespace {
 
 struct Row {
+    std::shared_ptr<AppendedRows> counted_in;
     std::filesystem::path log;
     std::string input;
     std::string accented;
@@ -26,9 +27,6 @@ struct Queue {
     std::deque<Row> rows;
     bool writing = false;
     bool started = false;
-    // Held while a row is appended; guards `appended`.
-    std::mutex append_gate;
-    std::uint64_t appended = 0;  // rows this process has written into a log
 };
 
 // Never destroyed: the writer thread may outlive main's statics.
@@ -46,13 +44,11 @@ void write_rows() {
         q.rows.pop_front();
         q.writing = true;
         lock.unlock();
-        {
-            std::lock_guard gate(q.append_gate);
-            run_handler("save_result", [&] {
+        run_handler("save_result", [&] {
+            row.counted_in->append(row.log, [&] {
                 append_result_row(row.log, row.input, row.accented, row.accent_index);
-                ++q.appended;
             });
-        }
+        });
         lock.lock();
         q.writing = false;
         q.changed.notify_all();
@@ -61,11 +57,25 @@ void write_rows() {
 
 }  // namespace
 
-void queue_result_row(std::filesystem::path log, std::string input, std::string accented,
-                      std::optional<int> accent_index) {
+void AppendedRows::append(const std::filesystem::path& log, const std::function<void()>& write) {
+    std::lock_guard lock(mutex_);
+    write();
+    ++counts_[log];
+}
+
+void AppendedRows::while_none_is_appended(const std::filesystem::path& log,
+                                          const std::function<void(std::uint64_t appended)>& read) {
+    std::lock_guard lock(mutex_);
+    const auto it = counts_.find(log);
+    read(it == counts_.end() ? 0 : it->second);
+}
+
+void queue_result_row(std::shared_ptr<AppendedRows> counted_in, std::filesystem::path log,
+                      std::string input, std::string accented, std::optional<int> accent_index) {
     Queue& q = queue();
     std::lock_guard lock(q.mutex);
-    q.rows.push_back({std::move(log), std::move(input), std::move(accented), accent_index});
+    q.rows.push_back({std::move(counted_in), std::move(log), std::move(input), std::move(accented),
+                      accent_index});
     q.changed.notify_all();
     if (!q.started) {
         // A writer that cannot start throws to the caller; the row stays queued for the
@@ -79,12 +89,6 @@ bool flush_result_log(std::chrono::milliseconds budget) {
     Queue& q = queue();
     std::unique_lock lock(q.mutex);
     return q.changed.wait_for(lock, budget, [&] { return q.rows.empty() && !q.writing; });
-}
-
-void while_no_row_is_appended(const std::function<void(std::uint64_t rows_appended)>& read) {
-    Queue& q = queue();
-    std::lock_guard gate(q.append_gate);
-    read(q.appended);
 }
 
 }  // namespace lirvanto

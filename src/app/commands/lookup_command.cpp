@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/commands/handler_guard.h"
 #include "app/commands/log_writer.h"
@@ -49,9 +51,15 @@ QString detail_line(const char* site_label, const SiteFailure& failure) {
 
 }  // namespace
 
-void save_result(const QString& word, const std::u32string& accented,
+void save_result(const AppState& s, const QString& word, const std::u32string& accented,
                  std::optional<int> accent_idx) {
-    queue_result_row(results_log_name(), to_utf8(word), u32_to_utf8(accented), accent_idx);
+    // Resolved now: the row belongs to the log of the directory the lookup ended in, which
+    // is also the one the history reads, and its count is kept under the same path.
+    std::error_code error;
+    std::filesystem::path log = std::filesystem::absolute(results_log_name(), error);
+    if (error) log = results_log_name();
+    queue_result_row(s.logged_rows, std::move(log), to_utf8(word), u32_to_utf8(accented),
+                     accent_idx);
 }
 
 LookupCommand::LookupCommand(QObject* ui, WindowWidgets& widgets, AppState& state)
@@ -107,7 +115,7 @@ void LookupCommand::apply_result(const QString& word, const LookupResult& result
     w_.status->set_source(source_site(site_label));
     if (on_result) on_result(word, result);
     select_looked_up_word();
-    save_result(word, result.accented, result.accent_index);
+    save_result(s_, word, result.accented, result.accent_index);
 }
 
 void LookupCommand::apply_failure(const SiteFailure& primary, const SiteFailure& fallback) {

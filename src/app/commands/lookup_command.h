@@ -19,9 +19,9 @@ namespace lirvanto {
 class BusyCursor;
 class LookupRunner;
 
-// Appends a row to the results log, on the log's own thread: its lock wait never holds up
-// the window.
-void save_result(const QString& word, const std::u32string& accented,
+// Appends a row to the results log of the working directory, on the log's own thread: its
+// lock wait never holds up the window. The row is counted as one of the window's of `s`.
+void save_result(const AppState& s, const QString& word, const std::u32string& accented,
                  std::optional<int> accent_idx);
 
 // The lookup command: the word field to the two sources on a worker, the outcome to the

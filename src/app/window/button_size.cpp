@@ -35,20 +35,26 @@ struct Extent {
 // (ICU's Emoji_Presentation would be exact, but reading its data costs 0.9 MB.)
 bool is_emoji(char32_t c) { return c >= 0x1F000 && c <= 0x1FAFF; }
 
-Extent extent_of(const QFont& font, const QString& text, bool emoji) {
+// An emoji's advance and line, from shaping alone. A line laid out around it would also
+// ask for its glyph's bounds, and decode its picture a second time; the line's ascent and
+// descent are the font's own, as a line takes them from the font's first face.
+Extent emoji_extent(const QFont& font, const QString& emoji) {
+    const QFontMetricsF metrics(font);
+    Extent extent{metrics.horizontalAdvance(emoji), metrics.ascent(), metrics.descent(), {}};
+    extent.ink = QRectF(0, -extent.ascent, extent.advance, extent.ascent + extent.descent);
+    return extent;
+}
+
+Extent extent_of(const QFont& font, const QString& text) {
     QTextLayout layout(text, font);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
     Extent extent{line.naturalTextWidth(), line.ascent(), line.descent(), {}};
-    if (emoji) {
-        extent.ink = QRectF(0, -extent.ascent, extent.advance, extent.ascent + extent.descent);
-    } else {
-        // From the faces' metrics, which already cover the fallback faces; drawing the
-        // text to find its ink would cost the start-up a few milliseconds.
-        const QRect ink = QFontMetrics(font).tightBoundingRect(text);
-        if (!ink.isEmpty()) extent.ink = QRectF(ink);
-    }
+    // From the faces' metrics, which already cover the fallback faces; drawing the text to
+    // find its ink would cost the start-up a few milliseconds.
+    const QRect ink = QFontMetrics(font).tightBoundingRect(text);
+    if (!ink.isEmpty()) extent.ink = QRectF(ink);
     return extent;
 }
 
@@ -70,17 +76,17 @@ Extent text_extent(const QFont& font, const QString& text, QHash<QString, Extent
         const qsizetype length = pair ? 2 : 1;
         const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
         if (is_emoji(c)) {
-            if (i > stretch) append(extent_of(font, text.mid(stretch, i - stretch), false));
+            if (i > stretch) append(extent_of(font, text.mid(stretch, i - stretch)));
             const QString emoji = text.mid(i, length);
             auto seen = emoji_seen.find(emoji);
             if (seen == emoji_seen.end())
-                seen = emoji_seen.insert(emoji, extent_of(font, emoji, true));
+                seen = emoji_seen.insert(emoji, emoji_extent(font, emoji));
             append(*seen);
             stretch = i + length;
         }
         i += length;
     }
-    if (text.size() > stretch) append(extent_of(font, text.mid(stretch), false));
+    if (text.size() > stretch) append(extent_of(font, text.mid(stretch)));
     return whole;
 }
 

@@ -48,7 +48,10 @@ class FakeEspeak {
         std::ofstream(program_path()) << "#!/bin/sh\n"
                                       << "d='" << dir_.path().string() << "'\n"
                                       << "n=$(ls \"$d\" | grep -c '\\.args$')\n"
-                                      << "printf '%s\\n' \"$@\" > \"$d/run-$n.args\"\n"
+                                      // Renamed into place whole: a reader never sees
+                                      // the record half written.
+                                      << "printf '%s\\n' \"$@\" > \"$d/run-$n.part\"\n"
+                                      << "mv \"$d/run-$n.part\" \"$d/run-$n.args\"\n"
                                       << "echo $$ > \"$d/run-$n.pid\"\n"
                                       << behaviour << "\n";
         ::chmod(program_path().c_str(), 0755);
