@@ -53,6 +53,17 @@ bool needs_escaping(std::string_view text, bool ampersands) {
     return text.find('<') != NPOS || (ampersands && text.find('&') != NPOS);
 }
 
+// Where the text of the element `name` that starts at `from` ends, as a browser reads it:
+// at "</" + name, in any case, followed by white space, "/" or ">".
+std::size_t browser_text_end(std::string_view page, std::string_view name, std::size_t from) {
+    for (std::size_t at = raw_text_end(page, from, page.size(), name); at != NPOS;
+         at = raw_text_end(page, at + 1, page.size(), name)) {
+        const std::size_t after = at + 2 + name.size();
+        if (after < page.size() && ends_name(page[after])) return at;
+    }
+    return page.size();
+}
+
 class Rewriter {
   public:
     Rewriter(std::string_view page, std::string& out) : page_(page), out_(out) {}
@@ -155,17 +166,6 @@ class Rewriter {
 
     static bool is_foreign_root(std::string_view name) { return name == "svg" || name == "math"; }
 
-    // Where the text of the element `name` that starts at `from` ends, as a browser reads
-    // it: at "</" + name, in any case, followed by white space, "/" or ">".
-    std::size_t text_end(std::string_view name, std::size_t from) const {
-        for (std::size_t at = raw_text_end(page_, from, page_.size(), name); at != NPOS;
-             at = raw_text_end(page_, at + 1, page_.size(), name)) {
-            const std::size_t after = at + 2 + name.size();
-            if (after < page_.size() && ends_name(page_[after])) return at;
-        }
-        return page_.size();
-    }
-
     // The text of the element `name` just opened.
     void text_of(std::string_view name, TextKind kind) {
         switch (kind) {
@@ -177,7 +177,7 @@ class Rewriter {
                 return;
             case TextKind::rcdata:
             case TextKind::rawtext: {
-                const std::size_t end = text_end(name, pos_);
+                const std::size_t end = browser_text_end(page_, name, pos_);
                 if (!compat::READS_TEXT_ELEMENTS_AS_TEXT)
                     escape(pos_, end, kind == TextKind::rawtext);
                 pos_ = end;
@@ -224,7 +224,18 @@ bool may_need_rewriting(std::string_view page, std::size_t at) {
     }
     StartTagScan tag;
     tag.read(page, at + 1, std::min(page.size(), at + 16), [] { return true; });
-    return !tag.text_element().empty();
+    const std::string_view name = tag.text_element();
+    if (name.empty()) return false;
+    // A text element whose text holds nothing to escape, such as an ordinary <title>, is
+    // left as it is: the rewriting would escape nothing there.
+    StartTagScan whole;
+    const std::size_t from = whole.read(page, at + 1, page.size(), [] { return true; });
+    if (!whole.ended()) return true;
+    const TextKind kind = text_kind(name);
+    if (kind == TextKind::script) return false;
+    const std::size_t end =
+        kind == TextKind::plaintext ? page.size() : browser_text_end(page, name, from);
+    return needs_escaping(page.substr(from, end - from), kind != TextKind::rcdata);
 }
 
 // A page with nothing the rewriting may change is left as it is without reading its tags.

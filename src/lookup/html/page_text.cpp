@@ -1,5 +1,7 @@
 #include "lookup/html/page_text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace lirvanto {
@@ -62,23 +64,48 @@ std::size_t dropped_at(std::string_view s) {
     return 0;
 }
 
+// Whether any of the eight bytes in `w` may start a dropped character: one below 0x20, 0xC2,
+// or one from 0xE0 up (a superset of the table's leads, so that most words of text, ASCII
+// or Cyrillic, are passed over whole).
+bool word_may_start_dropped(std::uint64_t w) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+    const std::uint64_t below_space = (w - ONES * 0x20) & ~w & HIGHS;
+    const std::uint64_t c2 = w ^ (ONES * 0xC2);
+    const std::uint64_t is_c2 = (c2 - ONES) & ~c2 & HIGHS;
+    const std::uint64_t from_e0 = w & (w << 1) & (w << 2) & HIGHS;
+    return (below_space | is_c2 | from_e0) != 0;
+}
+
+std::uint64_t word_at(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
 }  // namespace
 
 void append_visible(std::string& out, std::string_view text) {
     std::size_t kept = 0;  // start of the run not yet appended
     for (std::size_t i = 0; i < text.size();) {
-        if (!may_start_dropped(static_cast<unsigned char>(text[i]))) {
-            ++i;
+        if (text.size() - i >= 8 && !word_may_start_dropped(word_at(text.data() + i))) {
+            i += 8;
             continue;
         }
-        const std::size_t n = dropped_at(text.substr(i));
-        if (n == 0) {
-            ++i;
-            continue;
+        const std::size_t stop = std::min(text.size(), i + 8);
+        while (i < stop) {
+            if (!may_start_dropped(static_cast<unsigned char>(text[i]))) {
+                ++i;
+                continue;
+            }
+            const std::size_t n = dropped_at(text.substr(i));
+            if (n == 0) {
+                ++i;
+                continue;
+            }
+            out.append(text.substr(kept, i - kept));
+            i += n;
+            kept = i;
         }
-        out.append(text.substr(kept, i - kept));
-        i += n;
-        kept = i;
     }
     out.append(text.substr(kept));
 }

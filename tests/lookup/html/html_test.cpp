@@ -283,6 +283,9 @@ TEST(PageBytes, LineEndsBecomeLfAndInvisibleCharactersLeaveTheTexts) {
          "t"},
         {"word joiner and BOM", "<p title=t>сл\u2060ов\uFEFFо</p>", "слово", "t"},
         {"only invisible", "<p title=t>\u00AD\u200B</p>", "", "t"},
+        {"controls among long runs of text",
+         "<p title=t>\tabcdefgh\x01ijklmnop\x1Fqr\nстуфхцчш\x0Bщслово\u200Bслово</p>",
+         "\tabcdefghijklmnopqr\nстуфхцчшщсловослово", "t"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
