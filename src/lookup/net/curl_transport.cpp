@@ -255,24 +255,24 @@ StringList string_list(const std::vector<std::string>& entries) {
 // one request may stay behind for the next.
 class RequestOptions {
   public:
-    RequestOptions(CURL* h, const TransferSpec& spec, Transfer& t, char* errors,
+    RequestOptions(CURL* h, const TransferOrder& order, Transfer& t, char* errors,
                    curl_slist* connect_to)
         : h_(h) {
-        curl_easy_setopt(h, CURLOPT_URL, spec.url.c_str());
+        curl_easy_setopt(h, CURLOPT_URL, order.url.c_str());
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, spec.redirect_protocols.c_str());
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, order.redirect_protocols.c_str());
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
         curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, spec.connect_timeout_s);
-        curl_easy_setopt(h, CURLOPT_USERAGENT, spec.user_agent.c_str());
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, order.connect_timeout_s);
+        curl_easy_setopt(h, CURLOPT_USERAGENT, order.user_agent.c_str());
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
         curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, on_debug);
-        set_connection_policy(h, spec.ca_file);
+        set_connection_policy(h, order.ca_file);
         // Cleared again below.
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
@@ -316,8 +316,8 @@ Response response_of(CURL* h, const std::string& address, long& redirects) {
 }
 
 // Throws for the reason this client ended the transfer, if it did.
-void throw_if_stopped(const Transfer& t, const TransferSpec& spec) {
-    const std::string& address = spec.url;
+void throw_if_stopped(const Transfer& t, const TransferOrder& order) {
+    const std::string& address = order.url;
     switch (t.stop) {
         case Stop::none:
             return;
@@ -325,12 +325,12 @@ void throw_if_stopped(const Transfer& t, const TransferSpec& spec) {
             throw Cancelled();
         case Stop::deadline:
             throw Error(Error::Kind::timeout, "no complete response within " +
-                                                  seconds_text(spec.total_timeout) +
+                                                  seconds_text(order.total_timeout) +
                                                   " s: " + address);
         case Stop::stalled:
             throw Error(
                 Error::Kind::timeout,
-                "no data received for " + std::to_string(spec.idle_timeout_s) + " s: " + address);
+                "no data received for " + std::to_string(order.idle_timeout_s) + " s: " + address);
         case Stop::wire:
             throw Error(Error::Kind::too_large, "the response took more than " +
                                                     mebibytes(MAX_WIRE_BYTES) +
@@ -360,23 +360,23 @@ void throw_if_error_status(const Response& response) {
     }
 }
 
-Response get(Transport& transport, const TransferSpec& spec) {
+Response get(Transport& transport, const TransferOrder& order) {
     Transfer t;
     t.handle = transport.handle;
-    t.cancelled = spec.cancelled;
-    t.idle_timeout_s = spec.idle_timeout_s;
-    t.deadline = Clock::now() + spec.total_timeout;
+    t.cancelled = order.cancelled;
+    t.idle_timeout_s = order.idle_timeout_s;
+    t.deadline = Clock::now() + order.total_timeout;
     char errors[CURL_ERROR_SIZE] = {};
-    const StringList connect_to = string_list(spec.connect_to);
+    const StringList connect_to = string_list(order.connect_to);
     CURLcode rc;
     Response response;
     long redirects = 0;
     {
-        const RequestOptions options(transport.handle, spec, t, errors, connect_to.get());
+        const RequestOptions options(transport.handle, order, t, errors, connect_to.get());
         rc = run(transport.multi, transport.handle, t);
-        response = response_of(transport.handle, spec.url, redirects);
+        response = response_of(transport.handle, order.url, redirects);
     }
-    throw_if_stopped(t, spec);
+    throw_if_stopped(t, order);
     throw_if_failed(rc, errors, redirects, response);
     throw_if_error_status(response);
     response.body = std::move(t.body);
@@ -457,9 +457,9 @@ void close_transport(Transport* transport) noexcept {
     delete transport;
 }
 
-void get_into(Transport* transport, const TransferSpec& spec, TransferOutcome& outcome) noexcept {
+void get_into(Transport* transport, const TransferOrder& order, TransferOutcome& outcome) noexcept {
     try {
-        outcome.response = get(*transport, spec);
+        outcome.response = get(*transport, order);
         outcome.end = TransferOutcome::End::response;
     } catch (const Cancelled&) {
         outcome.end = TransferOutcome::End::cancelled;

@@ -24,31 +24,31 @@ std::optional<TestTransport> current_test_transport() {
 thread_local std::shared_ptr<Cancellation> scope_cancellation;
 
 // The request's own time-outs, unless the test seam replaces them.
-void set_timeouts(TransferSpec& spec, const Request& request,
+void set_timeouts(TransferOrder& order, const Request& request,
                   const std::optional<TestTransport>& seam) {
     const bool seam_timeout = seam && seam->timeout_s;
-    spec.connect_timeout_s = seam_timeout ? *seam->timeout_s : request.connect_timeout_s;
-    spec.idle_timeout_s = seam_timeout ? *seam->timeout_s : request.idle_timeout_s;
-    spec.total_timeout = seam && seam->total_timeout
-                             ? *seam->total_timeout
-                             : std::chrono::seconds(request.total_timeout_s);
+    order.connect_timeout_s = seam_timeout ? *seam->timeout_s : request.connect_timeout_s;
+    order.idle_timeout_s = seam_timeout ? *seam->timeout_s : request.idle_timeout_s;
+    order.total_timeout = seam && seam->total_timeout
+                              ? *seam->total_timeout
+                              : std::chrono::seconds(request.total_timeout_s);
 }
 
 // The request as the transport runs it.
-TransferSpec spec_for(const Request& request, const std::optional<TestTransport>& seam) {
-    TransferSpec spec;
-    spec.url = url::escape_disallowed(request.url);
+TransferOrder order_for(const Request& request, const std::optional<TestTransport>& seam) {
+    TransferOrder order;
+    order.url = url::escape_disallowed(request.url);
     // Once on https, a redirect must not drop to plain text, where anyone on the way could
     // answer in the site's name.
-    spec.redirect_protocols = url::scheme_of(spec.url) == "https" ? "https" : "http,https";
-    spec.user_agent = request.user_agent ? *request.user_agent : own_user_agent();
-    set_timeouts(spec, request, seam);
+    order.redirect_protocols = url::scheme_of(order.url) == "https" ? "https" : "http,https";
+    order.user_agent = request.user_agent ? *request.user_agent : own_user_agent();
+    set_timeouts(order, request, seam);
     if (seam) {
-        spec.connect_to = seam->connect_to;
-        spec.ca_file = seam->ca_file;
+        order.connect_to = seam->connect_to;
+        order.ca_file = seam->ca_file;
     }
-    if (request.cancel) spec.cancelled = &request.cancel->cancelled_flag();
-    return spec;
+    if (request.cancel) order.cancelled = &request.cancel->cancelled_flag();
+    return order;
 }
 
 Response response_or_throw(TransferOutcome&& outcome) {
@@ -100,10 +100,10 @@ Client::~Client() { net_module().close(transport_); }
 
 Response Client::get(const Request& request) {
     if (request.cancel && request.cancel->cancelled()) throw Cancelled();
-    const TransferSpec spec = spec_for(request, current_test_transport());
+    const TransferOrder order = order_for(request, current_test_transport());
     TransferOutcome outcome;
     if (request.cancel) request.cancel->attach(transport_);
-    net_module().get(transport_, spec, outcome);
+    net_module().get(transport_, order, outcome);
     if (request.cancel) request.cancel->detach(transport_);
     return response_or_throw(std::move(outcome));
 }

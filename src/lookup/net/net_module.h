@@ -19,7 +19,7 @@
 namespace lirvanto::http {
 
 // A request as the transport runs it, with its time-outs worked out.
-struct TransferSpec {
+struct TransferOrder {
     std::string url;                 // escaped, ready for the wire
     std::string redirect_protocols;  // "https" once on https
     std::string user_agent;
@@ -50,7 +50,7 @@ struct NetModule {
     std::uint32_t version;
     Transport* (*open)();  // nullptr when the network library cannot start
     void (*close)(Transport*);
-    void (*get)(Transport*, const TransferSpec&, TransferOutcome&);
+    void (*get)(Transport*, const TransferOrder&, TransferOutcome&);
     void (*load_trust_store)(Transport*, const std::string& ca_file);
     void (*wake)(Transport*);  // from another thread: the transfer looks at its cancel now
     void (*own_user_agent)(std::string& out);

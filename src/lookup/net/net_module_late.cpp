@@ -14,7 +14,7 @@ namespace {
 
 Transport* no_transport() { return nullptr; }
 void no_close(Transport*) {}
-void no_get(Transport*, const TransferSpec&, TransferOutcome& outcome) {
+void no_get(Transport*, const TransferOrder&, TransferOutcome& outcome) {
     outcome.end = TransferOutcome::End::failure;
     outcome.message = "the network module could not be loaded";
 }
