@@ -1,29 +1,17 @@
-#include <QApplication>
 #include <QWidget>
 #include <QWindow>
 
 #include "app/commands/anki_command_line.h"
 #include "app/commands/lookup_runner.h"
 #include "app/lirvanto_app.h"
-#include "app/startup/early_start.h"
-#include "app/startup/qt_platform.h"
-#include "app/startup/qt_translations.h"
-#include "app/window/fonts.h"
+#include "app/program_start.h"
 #include "audio/shutdown.h"
 
 int main(int argc, char** argv) {
     // An option runs without a display, before anything of the window starts.
     if (lirvanto::has_command_line_request(argc, argv))
         return lirvanto::run_command_line(argc, argv);
-    lirvanto::EarlyStart early_start;
-    char** qt_argv = lirvanto::qt_arguments(argc, argv);
-    QApplication application(argc, qt_argv);
-    early_start.connect_session_bus();
-    lirvanto::install_qt_japanese();
-    early_start.wait_for_fonts();
-    lirvanto::set_application_font();
-    lirvanto::load_window_faces();
-    early_start.wait_for_session_bus();
+    lirvanto::ProgramStart start(argc, argv);
     QWidget root;
     LirvantoApp app(&root);
     // Shown at once: nothing of the network, the CA store or the charset converters is
@@ -32,6 +20,6 @@ int main(int argc, char** argv) {
     // Once the window is on the screen, the lookup is made ready in the background.
     lirvanto::prepare_lookup_once_shown(root.windowHandle());
     lirvanto::guard_exit_paths();
-    const int rc = lirvanto::end_process_if_lookup_running(application.exec());
+    const int rc = lirvanto::end_process_if_lookup_running(start.application().exec());
     return lirvanto::audio::end_process_if_workers_running(rc);
 }

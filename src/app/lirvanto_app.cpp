@@ -36,11 +36,7 @@ LirvantoApp::LirvantoApp(QWidget* root_window) : QObject(root_window) {
 LirvantoApp::~LirvantoApp() = default;
 
 void LirvantoApp::set_up_root() {
-    QWidget* window = qobject_cast<QWidget*>(parent());
-    window->setWindowTitle(texts::window_title(PRIMARY_SITE_LABEL));
-    // Every message box, whichever code opens it, in the window's face.
-    QApplication::setFont(make_font(MAIN_FONT), "QMessageBox");
-    window->resize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    set_up_root_window(qobject_cast<QWidget*>(parent()), PRIMARY_SITE_LABEL);
 }
 
 void LirvantoApp::create_commands() {

@@ -3,6 +3,7 @@
 // status line.
 #include "app/window/window_builder.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -291,6 +292,12 @@ WindowWidgets build_window(QWidget* root, const char* primary_site_label) {
     set_tooltips(w);
     set_tab_order(w);
     return w;
+}
+
+void set_up_root_window(QWidget* root, const char* primary_site_label) {
+    root->setWindowTitle(texts::window_title(primary_site_label));
+    QApplication::setFont(make_font(MAIN_FONT), "QMessageBox");
+    root->resize(WINDOW_WIDTH, WINDOW_HEIGHT);
 }
 
 }  // namespace lirvanto

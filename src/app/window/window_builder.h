@@ -16,4 +16,8 @@ inline constexpr int WINDOW_HEIGHT = 580;
 // application.
 WindowWidgets build_window(QWidget* root, const char* primary_site_label);
 
+// The top-level window itself: its title, its size, and the face of every message box,
+// whichever code opens one.
+void set_up_root_window(QWidget* root, const char* primary_site_label);
+
 }  // namespace lirvanto
