@@ -1,6 +1,8 @@
 #include "lookup/html/html.h"
 
 #include <libxml/tree.h>
+// After tree.h: before 2.12, dict.h needs the xmlChar it declares.
+#include <libxml/dict.h>
 
 #include <cstring>
 
@@ -37,22 +39,45 @@ bool Node::has_tag(std::string_view name) const {
     return is_element() && view(node_->name) == name;
 }
 
+// Every element's and attribute's name is the document's own copy in its dictionary: the
+// parse interns them all there.
+bool Node::has_tag(Name name) const { return is_element() && node_->name == name.name_; }
+
+namespace {
+
+// The parser stores a value as one text child; an attribute written without a value has
+// none.
+std::string_view value_of(const xmlAttr* attr) {
+    const xmlNode* value = attr->children;
+    return value && value->type == XML_TEXT_NODE ? view(value->content) : std::string_view();
+}
+
+}  // namespace
+
 std::optional<std::string_view> Node::attribute(std::string_view name) const {
     if (!is_element()) return std::nullopt;
     for (const xmlAttr* attr = node_->properties; attr; attr = attr->next) {
-        if (view(attr->name) != name) continue;
-        // The parser stores a value as one text child; an attribute written without a
-        // value has none.
-        const xmlNode* value = attr->children;
-        return value && value->type == XML_TEXT_NODE ? view(value->content) : std::string_view();
+        if (view(attr->name) == name) return value_of(attr);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> Node::attribute(Name name) const {
+    if (!is_element() || !name) return std::nullopt;
+    for (const xmlAttr* attr = node_->properties; attr; attr = attr->next) {
+        if (attr->name == name.name_) return value_of(attr);
     }
     return std::nullopt;
 }
 
 bool Node::has_class(std::string_view name) const {
     const auto value = attribute("class");
-    if (!value || name.empty()) return false;
-    std::string_view rest = *value;
+    return value && class_list_holds(*value, name);
+}
+
+bool class_list_holds(std::string_view classes, std::string_view name) {
+    if (name.empty()) return false;
+    std::string_view rest = classes;
     while (!rest.empty()) {
         while (!rest.empty() && is_ascii_space(rest.front())) rest.remove_prefix(1);
         std::size_t len = 0;
@@ -210,5 +235,11 @@ Document::~Document() {
 }
 
 Node Document::root() const { return Node(reinterpret_cast<const xmlNode*>(doc_)); }
+
+Name Document::name(std::string_view name) const {
+    if (!doc_ || !doc_->dict) return Name();
+    return Name(xmlDictExists(doc_->dict, reinterpret_cast<const xmlChar*>(name.data()),
+                              static_cast<int>(name.size())));
+}
 
 }  // namespace lirvanto::html

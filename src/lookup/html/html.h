@@ -16,6 +16,22 @@ struct _xmlDoc;   // NOLINT(bugprone-reserved-identifier)
 
 namespace lirvanto::html {
 
+// A tag or attribute name as one document stores it. A document keeps a single copy of
+// each name its elements and attributes use, so a name test is a comparison of copies,
+// not of strings: a walk that tests every element of a large page stays cheap. Valid
+// while its Document lives; empty when the document has no such name.
+class Name {
+  public:
+    Name() = default;
+    explicit operator bool() const { return name_ != nullptr; }
+
+  private:
+    friend class Node;
+    friend class Document;
+    explicit Name(const unsigned char* name) : name_(name) {}
+    const unsigned char* name_ = nullptr;
+};
+
 // A light handle on one node of a parsed document; valid while its Document lives.
 class Node {
   public:
@@ -38,7 +54,10 @@ class Node {
     std::string_view tag_name() const;
     // Whether this is an element with that (lower-case) tag name.
     bool has_tag(std::string_view name) const;
+    // The same tests with names of this node's document.
+    bool has_tag(Name name) const;
     std::optional<std::string_view> attribute(std::string_view name) const;
+    std::optional<std::string_view> attribute(Name name) const;
     // Whether the class attribute, split at ASCII white space, holds `name` exactly.
     bool has_class(std::string_view name) const;
     // The content of a text or comment node, well-formed UTF-8 (as the page given to
@@ -62,6 +81,9 @@ struct NodeHash {
         return std::hash<const void*>{}(node.identity());
     }
 };
+
+// Whether a class attribute's value, split at ASCII white space, holds `name` exactly.
+bool class_list_holds(std::string_view classes, std::string_view name);
 
 // The selectors the sources use: "type", "type.class" and "#id".
 struct Selector {
@@ -156,6 +178,8 @@ class Document {
     ~Document();
 
     Node root() const;
+    // The document's own copy of a (lower-case) tag or attribute name.
+    Name name(std::string_view name) const;
 
     static constexpr std::size_t MAX_DEPTH = 512;
     static constexpr std::size_t MAX_ELEMENTS = 500'000;

@@ -1,7 +1,8 @@
 #include "lookup/sources/fallback_source.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "lookup/sources/marked_token.h"
@@ -16,15 +17,42 @@ namespace {
 
 using html::Node;
 
-// In this order: among equally short candidates, the earlier selector wins.
-const std::array<html::Selector, 7>& candidate_selectors() {
-    static const std::array<html::Selector, 7> selectors = {
-        html::Selector::parse("span.hword"), html::Selector::parse("#qtitle"),
-        html::Selector::parse("h1"),         html::Selector::parse("h2"),
-        html::Selector::parse("b"),          html::Selector::parse("strong"),
-        html::Selector::parse("span")};
-    return selectors;
-}
+// The candidates' selectors, in this order: among equally short candidates, the earlier
+// selector wins.
+enum CandidateSelector : std::size_t { hword_span, qtitle, h1, h2, bold, strong, any_span };
+
+// Tests an element against all the selectors at once, by the names of its page.
+class CandidateNames {
+  public:
+    explicit CandidateNames(const html::Document& page)
+        : span_(page.name("span")),
+          h1_(page.name("h1")),
+          h2_(page.name("h2")),
+          b_(page.name("b")),
+          strong_(page.name("strong")),
+          class_(page.name("class")),
+          id_(page.name("id")) {}
+
+    // Calls `add(selector)` for each selector `element` matches, in the selectors' order.
+    template <typename Add>
+    void match(Node element, Add&& add) const {
+        const bool span = element.has_tag(span_);
+        if (span) {
+            const auto classes = element.attribute(class_);
+            if (classes && html::class_list_holds(*classes, "hword")) add(hword_span);
+        }
+        const auto id = element.attribute(id_);
+        if (id && *id == "qtitle") add(qtitle);
+        if (element.has_tag(h1_)) add(h1);
+        if (element.has_tag(h2_)) add(h2);
+        if (element.has_tag(b_)) add(bold);
+        if (element.has_tag(strong_)) add(strong);
+        if (span) add(any_span);
+    }
+
+  private:
+    html::Name span_, h1_, h2_, b_, strong_, class_, id_;
+};
 
 // What an element's text (trimmed pieces joined by one space) would be, without building
 // it: nested elements share their descendants' text, and building each one would cost
@@ -41,6 +69,34 @@ struct TextSummary {
     }
     std::size_t length() const { return letters + (pieces > 0 ? pieces - 1 : 0); }
 };
+
+// The code points of well-formed UTF-8: its bytes less its continuation bytes (10xxxxxx),
+// counted eight at a time, as page texts run to thousands of bytes.
+std::size_t code_points_in(std::string_view utf8) {
+    constexpr std::uint64_t LOW_BITS = 0x0101010101010101ull;
+    std::size_t continuation = 0, at = 0;
+    for (; at + 8 <= utf8.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, utf8.data() + at, 8);
+        // One per continuation byte, then summed into the top byte.
+        const std::uint64_t ones = ((word & ~(word << 1)) >> 7) & LOW_BITS;
+        continuation += static_cast<std::size_t>((ones * LOW_BITS) >> 56);
+    }
+    for (; at < utf8.size(); ++at)
+        continuation += (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80;
+    return utf8.size() - continuation;
+}
+
+// Whether UTF-8 holds U+0301 (CC 81); its lead byte is rare in page texts.
+bool holds_acute(std::string_view utf8) {
+    for (std::size_t at = 0; at + 1 < utf8.size(); ++at) {
+        const void* lead = std::memchr(utf8.data() + at, 0xCC, utf8.size() - 1 - at);
+        if (!lead) return false;
+        at = static_cast<std::size_t>(static_cast<const char*>(lead) - utf8.data());
+        if (utf8[at + 1] == '\x81') return true;
+    }
+    return false;
+}
 
 // The summary of one text node as text_of() would take it (trimmed, dropped when empty),
 // read straight from its UTF-8 instead of decoding it into a new string: pages hold tens
@@ -60,9 +116,9 @@ TextSummary summarize_piece(std::string_view utf8) {
     }
     if (begin == end) return s;
     const std::string_view piece = utf8.substr(begin, end - begin);
-    for (const char c : piece) s.letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    s.letters = code_points_in(piece);
     s.pieces = 1;
-    s.has_acute = piece.find("\xCC\x81") != std::string_view::npos;  // U+0301
+    s.has_acute = holds_acute(piece);
     return s;
 }
 
@@ -73,14 +129,22 @@ struct Candidate {
     std::size_t length;
 };
 
-std::optional<Node> shortest_candidate(const html::Document& page) {
-    const auto& selectors = candidate_selectors();
+// What the one pass over the page finds.
+struct PageReading {
+    std::optional<Node> candidate;  // the shortest candidate
+    // The texts that hold U+0301, in document order: only they can hold a marked token.
+    std::vector<Node> marked_texts;
+};
+
+PageReading read_fallback_page(const html::Document& page) {
+    const CandidateNames names(page);
     struct Open {
         TextSummary text;
         std::size_t order;
     };
     std::vector<Open> open;
     std::vector<Candidate> candidates;
+    PageReading reading;
     std::size_t order = 0;
     html::walk(
         page.root(),
@@ -89,7 +153,11 @@ std::optional<Node> shortest_candidate(const html::Document& page) {
                 open.push_back({{}, order++});
                 return true;
             }
-            if (n.is_text() && !open.empty()) open.back().text.add(summarize_piece(n.text()));
+            if (n.is_text() && !open.empty()) {
+                const TextSummary piece = summarize_piece(n.text());
+                if (piece.has_acute) reading.marked_texts.push_back(n);
+                open.back().text.add(piece);
+            }
             return false;
         },
         [&](Node n) {
@@ -98,13 +166,14 @@ std::optional<Node> shortest_candidate(const html::Document& page) {
             open.pop_back();
             if (!open.empty()) open.back().text.add(done.text);
             // A candidate the parse was cut inside may have lost letters.
-            if (done.text.pieces == 0 || !done.text.has_acute || !page.is_whole(n)) return;
-            for (std::size_t s = 0; s < selectors.size(); ++s) {
-                if (selectors[s].matches(n))
-                    candidates.push_back({s, done.order, n, done.text.length()});
-            }
+            if (done.text.pieces == 0 || !done.text.has_acute || !n.is_element() ||
+                !page.is_whole(n))
+                return;
+            names.match(n, [&](std::size_t selector) {
+                candidates.push_back({selector, done.order, n, done.text.length()});
+            });
         });
-    if (candidates.empty()) return std::nullopt;
+    if (candidates.empty()) return reading;
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.selector != b.selector ? a.selector < b.selector : a.order < b.order;
     });
@@ -112,7 +181,8 @@ std::optional<Node> shortest_candidate(const html::Document& page) {
     for (const Candidate& c : candidates) {
         if (c.length < best->length) best = &c;
     }
-    return best->node;
+    reading.candidate = best->node;
+    return reading;
 }
 
 }  // namespace
@@ -123,7 +193,8 @@ std::string fallback_address(std::u32string_view word) {
 }
 
 std::optional<LookupResult> extract_fallback(const html::Document& page) {
-    const std::optional<Node> candidate = shortest_candidate(page);
+    const PageReading reading = read_fallback_page(page);
+    const std::optional<Node>& candidate = reading.candidate;
     // A cut page's text is not all of it.
     if (!candidate && page.cut()) return std::nullopt;
     const Node chosen_node = candidate ? *candidate : page.root();
@@ -145,7 +216,7 @@ std::optional<LookupResult> extract_fallback(const html::Document& page) {
     result.accent_index = accent_index;
     result.accented =
         accent_index ? _insert_combining_acute(result.plain, accent_index) : result.plain;
-    result.other_accented = fallback_other_stresses(page, result);
+    result.other_accented = fallback_other_stresses(page, reading.marked_texts, result);
     return result;
 }
 

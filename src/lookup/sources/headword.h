@@ -17,9 +17,18 @@ namespace lirvanto::headword {
 // The class of the element that wraps a stressed letter.
 inline constexpr std::string_view STRESS_CLASS = "nagolos";
 
-// Whether an element can hold a headword: b, strong, span or div. A stress element's
-// headword is its nearest such proper ancestor, else its parent.
-bool is_container(html::Node element);
+// The elements that can hold a headword: b, strong, span and div, by the names of one
+// page, for a pass over all its elements. A stress element's headword is its nearest such
+// proper ancestor, else its parent.
+struct ContainerNames {
+    html::Name b, strong, span, div;
+
+    bool holds(html::Node element) const {
+        return element.has_tag(b) || element.has_tag(strong) || element.has_tag(span) ||
+               element.has_tag(div);
+    }
+};
+ContainerNames container_names(const html::Document& page);
 
 // A stress element of the page and the element that holds its headword.
 struct StressElement {

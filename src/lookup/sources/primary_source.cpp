@@ -40,11 +40,23 @@ struct PageLandmarks {
     std::size_t nodes = 0;
 };
 
+// The names the pass tests every element for, as the page stores them.
+struct LandmarkNames {
+    explicit LandmarkNames(const html::Document& page)
+        : containers(headword::container_names(page)),
+          audio(page.name("audio")),
+          h4(page.name("h4")),
+          class_attribute(page.name("class")) {}
+
+    headword::ContainerNames containers;
+    html::Name audio, h4, class_attribute;
+};
+
 // One pass over the page. An <audio> is the first one of every heading still open
 // without one, so each heading is settled once and the pass stays linear however the
 // headings nest; likewise each stress element's container is the innermost one open.
 PageLandmarks find_landmarks(const html::Document& page) {
-    static const html::Selector heading = html::Selector::parse("h4.text-uppercase");
+    const LandmarkNames names(page);
     PageLandmarks found;
     std::vector<std::size_t> open_without_audio;
     std::vector<Node> open_containers;
@@ -53,17 +65,19 @@ PageLandmarks find_landmarks(const html::Document& page) {
         [&](Node n) {
             ++found.nodes;
             if (!n.is_element()) return n.is_document();
-            if (n.has_class(headword::STRESS_CLASS)) {
+            const std::optional<std::string_view> classes = n.attribute(names.class_attribute);
+            if (classes && html::class_list_holds(*classes, headword::STRESS_CLASS)) {
                 found.stresses.push_back(
                     {n, open_containers.empty() ? n.parent() : open_containers.back()});
             }
-            if (headword::is_container(n)) open_containers.push_back(n);
-            if (n.has_tag("audio")) {
+            if (names.containers.holds(n)) open_containers.push_back(n);
+            if (n.has_tag(names.audio)) {
                 if (!found.first_audio) found.first_audio = n;
                 for (std::size_t i : open_without_audio) found.headings[i].second = n;
                 open_without_audio.clear();
             }
-            if (heading.matches(n)) {
+            if (n.has_tag(names.h4) && classes &&
+                html::class_list_holds(*classes, "text-uppercase")) {
                 open_without_audio.push_back(found.headings.size());
                 found.headings.emplace_back(n, Node());
             }
