@@ -4,6 +4,7 @@
 // After tree.h: before 2.12, dict.h needs the xmlChar it declares.
 #include <libxml/dict.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "lookup/text/ascii.h"
@@ -43,6 +44,8 @@ bool Node::has_tag(std::string_view name) const {
 // parse interns them all there.
 bool Node::has_tag(Name name) const { return is_element() && node_->name == name.name_; }
 
+Name Node::tag() const { return is_element() ? Name(node_->name) : Name(); }
+
 namespace {
 
 // The parser stores a value as one text child; an attribute written without a value has
@@ -76,14 +79,15 @@ bool Node::has_class(std::string_view name) const {
 }
 
 bool class_list_holds(std::string_view classes, std::string_view name) {
-    if (name.empty()) return false;
-    std::string_view rest = classes;
-    while (!rest.empty()) {
-        while (!rest.empty() && is_ascii_space(rest.front())) rest.remove_prefix(1);
-        std::size_t len = 0;
-        while (len < rest.size() && !is_ascii_space(rest[len])) ++len;
-        if (len > 0 && rest.substr(0, len) == name) return true;
-        rest.remove_prefix(len);
+    if (name.empty() || std::any_of(name.begin(), name.end(), is_ascii_space)) return false;
+    // Found where it stands, then checked for a class of its own: class lists are searched
+    // for one name on every element of a page.
+    for (std::size_t at = classes.find(name); at != std::string_view::npos;
+         at = classes.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || is_ascii_space(classes[at - 1])) &&
+            (end == classes.size() || is_ascii_space(classes[end])))
+            return true;
     }
     return false;
 }

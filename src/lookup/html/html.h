@@ -24,6 +24,7 @@ class Name {
   public:
     Name() = default;
     explicit operator bool() const { return name_ != nullptr; }
+    bool operator==(const Name&) const = default;
 
   private:
     friend class Node;
@@ -54,6 +55,9 @@ class Node {
     std::string_view tag_name() const;
     // Whether this is an element with that (lower-case) tag name.
     bool has_tag(std::string_view name) const;
+    // The tag name as the document stores it; empty for a non-element. One call tells
+    // what a pass over every node needs to know of most of them.
+    Name tag() const;
     // The same tests with names of this node's document.
     bool has_tag(Name name) const;
     std::optional<std::string_view> attribute(std::string_view name) const;

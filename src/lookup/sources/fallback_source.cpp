@@ -36,18 +36,18 @@ class CandidateNames {
     // Calls `add(selector)` for each selector `element` matches, in the selectors' order.
     template <typename Add>
     void match(Node element, Add&& add) const {
-        const bool span = element.has_tag(span_);
-        if (span) {
+        const html::Name tag = element.tag();
+        if (tag == span_) {
             const auto classes = element.attribute(class_);
             if (classes && html::class_list_holds(*classes, "hword")) add(hword_span);
         }
         const auto id = element.attribute(id_);
         if (id && *id == "qtitle") add(qtitle);
-        if (element.has_tag(h1_)) add(h1);
-        if (element.has_tag(h2_)) add(h2);
-        if (element.has_tag(b_)) add(bold);
-        if (element.has_tag(strong_)) add(strong);
-        if (span) add(any_span);
+        if (tag == h1_) add(h1);
+        if (tag == h2_) add(h2);
+        if (tag == b_) add(bold);
+        if (tag == strong_) add(strong);
+        if (tag == span_) add(any_span);
     }
 
   private:
@@ -149,7 +149,7 @@ PageReading read_fallback_page(const html::Document& page) {
     html::walk(
         page.root(),
         [&](Node n) {
-            if (n.is_element() || n.is_document()) {
+            if (n.tag() || n.is_document()) {
                 open.push_back({{}, order++});
                 return true;
             }
@@ -161,13 +161,13 @@ PageReading read_fallback_page(const html::Document& page) {
             return false;
         },
         [&](Node n) {
-            if (!(n.is_element() || n.is_document())) return;
+            const bool element = static_cast<bool>(n.tag());
+            if (!element && !n.is_document()) return;
             const Open done = open.back();
             open.pop_back();
             if (!open.empty()) open.back().text.add(done.text);
             // A candidate the parse was cut inside may have lost letters.
-            if (done.text.pieces == 0 || !done.text.has_acute || !n.is_element() ||
-                !page.is_whole(n))
+            if (done.text.pieces == 0 || !done.text.has_acute || !element || !page.is_whole(n))
                 return;
             names.match(n, [&](std::size_t selector) {
                 candidates.push_back({selector, done.order, n, done.text.length()});

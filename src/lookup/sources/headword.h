@@ -23,9 +23,9 @@ inline constexpr std::string_view STRESS_CLASS = "nagolos";
 struct ContainerNames {
     html::Name b, strong, span, div;
 
-    bool holds(html::Node element) const {
-        return element.has_tag(b) || element.has_tag(strong) || element.has_tag(span) ||
-               element.has_tag(div);
+    // Whether an element of that tag can.
+    bool holds(html::Name tag) const {
+        return tag && (tag == b || tag == strong || tag == span || tag == div);
     }
 };
 ContainerNames container_names(const html::Document& page);

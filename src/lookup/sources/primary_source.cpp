@@ -64,20 +64,20 @@ PageLandmarks find_landmarks(const html::Document& page) {
         page.root(),
         [&](Node n) {
             ++found.nodes;
-            if (!n.is_element()) return n.is_document();
+            const html::Name tag = n.tag();
+            if (!tag) return n.is_document();
             const std::optional<std::string_view> classes = n.attribute(names.class_attribute);
             if (classes && html::class_list_holds(*classes, headword::STRESS_CLASS)) {
                 found.stresses.push_back(
                     {n, open_containers.empty() ? n.parent() : open_containers.back()});
             }
-            if (names.containers.holds(n)) open_containers.push_back(n);
-            if (n.has_tag(names.audio)) {
+            if (names.containers.holds(tag)) open_containers.push_back(n);
+            if (tag == names.audio) {
                 if (!found.first_audio) found.first_audio = n;
                 for (std::size_t i : open_without_audio) found.headings[i].second = n;
                 open_without_audio.clear();
             }
-            if (n.has_tag(names.h4) && classes &&
-                html::class_list_holds(*classes, "text-uppercase")) {
+            if (tag == names.h4 && classes && html::class_list_holds(*classes, "text-uppercase")) {
                 open_without_audio.push_back(found.headings.size());
                 found.headings.emplace_back(n, Node());
             }
