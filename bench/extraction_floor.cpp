@@ -1,7 +1,11 @@
 // Extraction against the bare parse within one process, the way the program parses: warm
-// caches and allocator, one page after another. Each round runs both on the same page,
-// in turn first, and times each with the thread's own processor time, so that the
-// machine's other work falls on both alike. Prints the medians and their ratio:
+// caches and allocator, one page after another. Each round runs a few of one and then a
+// few of the other on the same page, in turn first, so that the machine's other work
+// falls on both alike, and times each with the thread's own processor time. The first of
+// each few is not counted: right after the other kind, the allocator's free lists are
+// shaped by the other's tree, which is neither's own case (one parse interleaved with the
+// other gives either side up to a fifth more or less). Prints the medians and their
+// ratio:
 //   lirvanto_extraction_floor primary|fallback FILE [ROUNDS]
 // The bare parse is libxml2's HTML parser with its own tree builder (as
 // lirvanto_bare_parse); the extraction is what follows a response: decoding the body,
@@ -19,8 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "lookup/html/html.h"
-#include "lookup/html/page.h"
 #include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
 
@@ -55,11 +57,10 @@ bool bare_parse(const std::string& page) {
 }
 
 bool extract(const std::string& page, bool primary) {
-    const lirvanto::html::Document document =
-        lirvanto::parse_page(page, "text/html; charset=utf-8");
-    return (primary ? lirvanto::extract_primary(document)
-                    : lirvanto::extract_fallback(document))
-        .has_value();
+    constexpr std::string_view CONTENT_TYPE = "text/html; charset=utf-8";
+    return (primary ? lirvanto::read_primary_page(page, CONTENT_TYPE)
+                    : lirvanto::read_fallback_page(page, CONTENT_TYPE))
+        .result.has_value();
 }
 
 double median(std::vector<double> values) {
@@ -81,21 +82,24 @@ int main(int argc, char** argv) {
         std::cerr << "lirvanto_extraction_floor: cannot read " << argv[2] << "\n";
         return 1;
     }
-    const int rounds = argc == 4 ? std::max(1, std::atoi(argv[3])) : 51;
+    const int rounds = argc == 4 ? std::max(1, std::atoi(argv[3])) : 31;
     const bool primary = site == "primary";
     bool found = extract(*page, primary);  // warms both up
     bare_parse(*page);
+    constexpr int RUNS_OF_ONE_KIND = 4;  // the first of them not counted
     std::vector<double> extraction, bare;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool bare_now = (turn == 0) == (round % 2 == 0);
-            const double start = thread_cpu_ms();
-            if (bare_now) {
-                bare_parse(*page);
-            } else {
-                found = extract(*page, primary) && found;
+            for (int run = 0; run < RUNS_OF_ONE_KIND; ++run) {
+                const double start = thread_cpu_ms();
+                if (bare_now) {
+                    bare_parse(*page);
+                } else {
+                    found = extract(*page, primary) && found;
+                }
+                if (run > 0) (bare_now ? bare : extraction).push_back(thread_cpu_ms() - start);
             }
-            (bare_now ? bare : extraction).push_back(thread_cpu_ms() - start);
         }
     }
     const double e = median(extraction), b = median(bare);

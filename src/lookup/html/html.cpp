@@ -240,10 +240,16 @@ Document::~Document() {
 
 Node Document::root() const { return Node(reinterpret_cast<const xmlNode*>(doc_)); }
 
-Name Document::name(std::string_view name) const {
-    if (!doc_ || !doc_->dict) return Name();
-    return Name(xmlDictExists(doc_->dict, reinterpret_cast<const xmlChar*>(name.data()),
-                              static_cast<int>(name.size())));
+Names Document::names() const { return Names(doc_ ? doc_->dict : nullptr, false); }
+
+// A document being built takes its names from the parser's dictionary as the parser meets
+// them: one named before is interned now, and the parser finds it there.
+Name Names::of(std::string_view name) const {
+    if (!dict_) return Name();
+    const auto* bytes = reinterpret_cast<const xmlChar*>(name.data());
+    const int length = static_cast<int>(name.size());
+    return Name(building_ ? xmlDictLookup(dict_, bytes, length)
+                          : xmlDictExists(dict_, bytes, length));
 }
 
 }  // namespace lirvanto::html

@@ -13,6 +13,7 @@
 // as libxml2 names its structs.
 struct _xmlNode;  // NOLINT(bugprone-reserved-identifier)
 struct _xmlDoc;   // NOLINT(bugprone-reserved-identifier)
+struct _xmlDict;  // NOLINT(bugprone-reserved-identifier)
 
 namespace lirvanto::html {
 
@@ -28,9 +29,23 @@ class Name {
 
   private:
     friend class Node;
-    friend class Document;
+    friend class Names;
     explicit Name(const unsigned char* name) : name_(name) {}
     const unsigned char* name_ = nullptr;
+};
+
+// Where a document's names come from: the finished document's, or those of a document
+// being built, which are the copies its nodes will get.
+class Names {
+  public:
+    // The (lower-case) tag or attribute name.
+    Name of(std::string_view name) const;
+
+  private:
+    friend class Document;
+    Names(_xmlDict* dict, bool building) : dict_(dict), building_(building) {}
+    _xmlDict* dict_;
+    bool building_;
 };
 
 // A light handle on one node of a parsed document; valid while its Document lives.
@@ -158,6 +173,24 @@ enum class CutReason {
 // What a reader is told of a cut: "the page was cut at 500,000 elements".
 std::string describe(CutReason reason);
 
+// Told of the tree as it is built, for a reader that would otherwise walk the whole tree
+// once it is done: each node is met while the parse has it at hand. began() comes first,
+// with the names the nodes will have. Elements open and close, and texts and comments
+// come complete, in document order, each within the element innermost open. What the
+// parse leaves out of the tree is not told of, nor is the close of an element open when
+// the parse was cut. reshaped() says the tree's shape has changed behind the reader (see
+// Document::MAX_DEPTH): what it was told no longer holds, and nothing more is told.
+class TreeObserver {
+  public:
+    virtual ~TreeObserver() = default;
+    virtual void began(const Names& names) = 0;
+    virtual void opened(Node element) = 0;
+    virtual void text_added(Node text) = 0;
+    virtual void comment_added(Node comment) = 0;
+    virtual void closed(Node element) = 0;
+    virtual void reshaped() = 0;
+};
+
 class Document {
   public:
     // Parses well-formed UTF-8 leniently, as a browser would. CR LF and a lone CR are read
@@ -166,7 +199,8 @@ class Document {
     // at that depth instead, as browsers do. Past MAX_ELEMENTS elements (comments count),
     // or MAX_NODES nodes of every kind (attributes and texts count), the parse ends, and
     // the tree holds what came before; so it does when the parse would take too long.
-    static Document parse(std::string_view utf8_html);
+    // `observer`, when given, is told of the tree as it is built.
+    static Document parse(std::string_view utf8_html, TreeObserver* observer = nullptr);
 
     // Why the parse ended early, if it did.
     const std::optional<CutReason>& cut() const { return cut_; }
@@ -183,7 +217,8 @@ class Document {
 
     Node root() const;
     // The document's own copy of a (lower-case) tag or attribute name.
-    Name name(std::string_view name) const;
+    Name name(std::string_view name) const { return names().of(name); }
+    Names names() const;
 
     static constexpr std::size_t MAX_DEPTH = 512;
     static constexpr std::size_t MAX_ELEMENTS = 500'000;

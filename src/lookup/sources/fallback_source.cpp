@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "lookup/html/page.h"
 #include "lookup/sources/marked_token.h"
 #include "lookup/sources/other_stresses.h"
 #include "lookup/sources/site_settings.h"
@@ -122,6 +123,85 @@ TextSummary summarize_piece(std::string_view utf8) {
     return s;
 }
 
+// An element whose text holds U+0301: one that may match a candidate's selector.
+struct MarkedElement {
+    Node node;
+    std::size_t order;  // document order of the element
+    std::size_t length;
+};
+
+// The one reading of the page the fallback needs: the texts that hold U+0301 and the
+// elements whose text does, with that text's length. It is told of the tree in document
+// order, either as the parse builds it (TreeObserver) or by a walk of the finished tree.
+class PageReading final : public html::TreeObserver {
+  public:
+    PageReading() { open_.push_back({{}, Node()}); }  // the document
+
+    void began(const html::Names&) override {}
+    void comment_added(Node) override {}
+    void opened(Node element) override {
+        if (usable_) open_.push_back({{}, element, order_++});
+    }
+    void text_added(Node text) override {
+        if (!usable_) return;
+        // Each text belongs to the element innermost open, or to the document.
+        const Node parent = text.parent();
+        if (open_.size() == 1 ? !parent.is_document() : parent != open_.back().node)
+            return reshaped();
+        const TextSummary piece = summarize_piece(text.text());
+        if (piece.has_acute) marked_texts_.push_back(text);
+        open_.back().text.add(piece);
+    }
+    void closed(Node element) override {
+        if (!usable_) return;
+        if (open_.size() < 2 || open_.back().node != element) return reshaped();
+        const Open done = open_.back();
+        open_.pop_back();
+        open_.back().text.add(done.text);
+        if (done.text.pieces > 0 && done.text.has_acute)
+            marked_elements_.push_back({element, done.order, done.text.length()});
+    }
+    // What it was told no longer holds: the page is walked instead.
+    void reshaped() override { usable_ = false; }
+
+    bool usable() const { return usable_; }
+    // In document order.
+    const std::vector<Node>& marked_texts() const { return marked_texts_; }
+    // In the order they closed.
+    const std::vector<MarkedElement>& marked_elements() const { return marked_elements_; }
+
+    // The same reading, by a walk of the finished tree.
+    static PageReading of(const html::Document& page) {
+        PageReading reading;
+        html::walk(
+            page.root(),
+            [&](Node n) {
+                if (n.tag()) {
+                    reading.opened(n);
+                    return true;
+                }
+                if (n.is_text()) reading.text_added(n);
+                return n.is_document();
+            },
+            [&](Node n) {
+                if (n.tag()) reading.closed(n);
+            });
+        return reading;
+    }
+
+  private:
+    struct Open {
+        TextSummary text;
+        Node node;
+        std::size_t order = 0;
+    };
+    std::vector<Open> open_;
+    std::size_t order_ = 0;
+    bool usable_ = true;
+    std::vector<Node> marked_texts_;
+    std::vector<MarkedElement> marked_elements_;
+};
+
 struct Candidate {
     std::size_t selector;
     std::size_t order;  // document order of the element
@@ -129,51 +209,18 @@ struct Candidate {
     std::size_t length;
 };
 
-// What the one pass over the page finds.
-struct PageReading {
-    std::optional<Node> candidate;  // the shortest candidate
-    // The texts that hold U+0301, in document order: only they can hold a marked token.
-    std::vector<Node> marked_texts;
-};
-
-PageReading read_fallback_page(const html::Document& page) {
+// The shortest of the marked elements that match a selector and that the parse read
+// whole (a candidate it was cut inside may have lost letters).
+std::optional<Node> shortest_candidate(const html::Document& page, const PageReading& reading) {
     const CandidateNames names(page);
-    struct Open {
-        TextSummary text;
-        std::size_t order;
-    };
-    std::vector<Open> open;
     std::vector<Candidate> candidates;
-    PageReading reading;
-    std::size_t order = 0;
-    html::walk(
-        page.root(),
-        [&](Node n) {
-            if (n.tag() || n.is_document()) {
-                open.push_back({{}, order++});
-                return true;
-            }
-            if (n.is_text() && !open.empty()) {
-                const TextSummary piece = summarize_piece(n.text());
-                if (piece.has_acute) reading.marked_texts.push_back(n);
-                open.back().text.add(piece);
-            }
-            return false;
-        },
-        [&](Node n) {
-            const bool element = static_cast<bool>(n.tag());
-            if (!element && !n.is_document()) return;
-            const Open done = open.back();
-            open.pop_back();
-            if (!open.empty()) open.back().text.add(done.text);
-            // A candidate the parse was cut inside may have lost letters.
-            if (done.text.pieces == 0 || !done.text.has_acute || !element || !page.is_whole(n))
-                return;
-            names.match(n, [&](std::size_t selector) {
-                candidates.push_back({selector, done.order, n, done.text.length()});
-            });
+    for (const MarkedElement& element : reading.marked_elements()) {
+        if (!page.is_whole(element.node)) continue;
+        names.match(element.node, [&](std::size_t selector) {
+            candidates.push_back({selector, element.order, element.node, element.length});
         });
-    if (candidates.empty()) return reading;
+    }
+    if (candidates.empty()) return std::nullopt;
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.selector != b.selector ? a.selector < b.selector : a.order < b.order;
     });
@@ -181,20 +228,11 @@ PageReading read_fallback_page(const html::Document& page) {
     for (const Candidate& c : candidates) {
         if (c.length < best->length) best = &c;
     }
-    reading.candidate = best->node;
-    return reading;
+    return best->node;
 }
 
-}  // namespace
-
-std::string fallback_address(std::u32string_view word) {
-    return std::string(FALLBACK_SITE_ROOT) + "dict/newsum/" +
-           url::encode_path_segment(u32_to_utf8(word));
-}
-
-std::optional<LookupResult> extract_fallback(const html::Document& page) {
-    const PageReading reading = read_fallback_page(page);
-    const std::optional<Node>& candidate = reading.candidate;
+std::optional<LookupResult> extract(const html::Document& page, const PageReading& reading) {
+    const std::optional<Node> candidate = shortest_candidate(page, reading);
     // A cut page's text is not all of it.
     if (!candidate && page.cut()) return std::nullopt;
     const Node chosen_node = candidate ? *candidate : page.root();
@@ -216,8 +254,27 @@ std::optional<LookupResult> extract_fallback(const html::Document& page) {
     result.accent_index = accent_index;
     result.accented =
         accent_index ? _insert_combining_acute(result.plain, accent_index) : result.plain;
-    result.other_accented = fallback_other_stresses(page, reading.marked_texts, result);
+    result.other_accented = fallback_other_stresses(page, reading.marked_texts(), result);
     return result;
+}
+
+}  // namespace
+
+std::string fallback_address(std::u32string_view word) {
+    return std::string(FALLBACK_SITE_ROOT) + "dict/newsum/" +
+           url::encode_path_segment(u32_to_utf8(word));
+}
+
+std::optional<LookupResult> extract_fallback(const html::Document& page) {
+    return extract(page, PageReading::of(page));
+}
+
+PageResult read_fallback_page(std::string_view body, std::string_view content_type) {
+    PageReading reading;
+    html::Document page = parse_page(body, content_type, &reading);
+    std::optional<LookupResult> result =
+        reading.usable() ? extract(page, reading) : extract_fallback(page);
+    return {std::move(page), std::move(result)};
 }
 
 }  // namespace lirvanto

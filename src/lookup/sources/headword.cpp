@@ -8,8 +8,8 @@ namespace lirvanto::headword {
 
 using html::Node;
 
-ContainerNames container_names(const html::Document& page) {
-    return {page.name("b"), page.name("strong"), page.name("span"), page.name("div")};
+ContainerNames container_names(const html::Names& names) {
+    return {names.of("b"), names.of("strong"), names.of("span"), names.of("div")};
 }
 
 Reading read(Node container, std::size_t kept_at_most) {

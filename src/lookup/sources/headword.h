@@ -28,7 +28,7 @@ struct ContainerNames {
         return tag && (tag == b || tag == strong || tag == span || tag == div);
     }
 };
-ContainerNames container_names(const html::Document& page);
+ContainerNames container_names(const html::Names& names);
 
 // A stress element of the page and the element that holds its headword.
 struct StressElement {
