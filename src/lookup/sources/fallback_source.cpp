@@ -142,13 +142,13 @@ class PageReading final : public html::TreeObserver {
     void opened(Node element) override {
         if (usable_) open_.push_back({{}, element, order_++});
     }
-    void text_added(Node text) override {
+    void text_added(Node text, std::string_view content) override {
         if (!usable_) return;
         // Each text belongs to the element innermost open, or to the document.
         const Node parent = text.parent();
         if (open_.size() == 1 ? !parent.is_document() : parent != open_.back().node)
             return reshaped();
-        const TextSummary piece = summarize_piece(text.text());
+        const TextSummary piece = summarize_piece(content);
         if (piece.has_acute) marked_texts_.push_back(text);
         open_.back().text.add(piece);
     }
@@ -180,7 +180,7 @@ class PageReading final : public html::TreeObserver {
                     reading.opened(n);
                     return true;
                 }
-                if (n.is_text()) reading.text_added(n);
+                if (n.is_text()) reading.text_added(n, n.text());
                 return n.is_document();
             },
             [&](Node n) {

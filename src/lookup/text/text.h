@@ -63,8 +63,17 @@ bool is_valid_utf8(std::string_view bytes);
 // `bytes` with every ill-formed subsequence replaced by U+FFFD.
 std::string repair_utf8(std::string_view bytes);
 
-// Unicode White_Space (U+00A0 included).
-bool is_white_space(char32_t c);
+namespace detail {
+bool is_unicode_white_space(char32_t c);
+}  // namespace detail
+
+// Unicode White_Space (U+00A0 included). Inline for what pages are made of: ASCII, and
+// the letters between U+0100 and U+167F (Cyrillic among them), none of which is white.
+inline bool is_white_space(char32_t c) {
+    if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    if (c >= 0x100 && c < 0x1680) return false;
+    return detail::is_unicode_white_space(c);
+}
 // A letter, digit or other numeric character of any script, or "_"; combining marks are not.
 bool is_word_char(char32_t c);
 // Unicode general category Mn: the combining accents and other marks drawn on a letter.
