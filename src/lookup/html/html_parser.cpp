@@ -52,6 +52,9 @@ constexpr double SLOWDOWN = 1;
 constexpr double PARSE_SECONDS_MINIMUM = 2 * SLOWDOWN;
 constexpr double PARSE_SECONDS_PER_MIB = 0.25 * SLOWDOWN;
 constexpr std::size_t READ_CHUNK = 16 * 1024;
+// The clock is read at every few of the parser's reads, not at each: the thread's
+// processor time takes a system call, and the parser reads 4 KB at a time.
+constexpr unsigned READS_PER_CLOCK_READING = 8;
 
 std::atomic<bool> parse_time_limited{true};
 
@@ -85,6 +88,7 @@ struct ParseState {
     detail::NodeCaps caps;
     detail::MarkupBudget budget;
     double deadline = 0;  // in the parsing thread's processor time
+    unsigned reads = 0;
     // While a <template> is open, the parser's depth just inside it: its content is no
     // part of the page, as in a browser, and is left out of the tree.
     std::size_t template_depth = 0;
@@ -273,7 +277,8 @@ void on_message(void*, const char*, ...) {}
 
 // How many bytes of the page to hand the parser now; 0 ends the page.
 std::size_t next_piece(ParseState& state, int length) {
-    if (parse_time_limited && detail::thread_cpu_seconds() > state.deadline)
+    if (parse_time_limited && ++state.reads % READS_PER_CLOCK_READING == 0 &&
+        detail::thread_cpu_seconds() > state.deadline)
         state.stop(CutReason::time);
     if (state.budget.exhausted()) state.stop(CutReason::markup);
     if (state.stopped()) return 0;
