@@ -11,14 +11,15 @@
 namespace lirvanto {
 
 // A push button sized once for every text it ever shows (size_button_row), which lays
-// those texts out once, when it is sized, and draws its label from those layouts. The
-// style would lay the text out again at every paint: for a Japanese text beside a colour
-// emoji that is shaping in three faces and decoding the emoji's picture once more.
+// each of those texts out once (the one shown when it is sized, the others at their first
+// paint) and draws its label from that layout. The style would lay the text out again at
+// every paint: for a Japanese text beside a colour emoji that is shaping in three faces
+// and decoding the emoji's picture once more.
 class FixedSizeButton : public QPushButton {
   public:
     using QPushButton::QPushButton;
 
-    // Its size answers the layout's size-hint question: QPushButton's own hint would lay
+    // Its fixed size answers the layout's size-hint question: QPushButton's own hint would lay
     // its text out once more.
     QSize sizeHint() const override;
 
