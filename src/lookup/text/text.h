@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,19 @@ inline std::size_t utf8_char_start_before(std::string_view bytes, std::size_t at
     while (start > 0 && at - start < 4 && (static_cast<unsigned char>(bytes[start]) & 0xC0) == 0x80)
         --start;
     return start;
+}
+
+// Where the first U+0301 (CC 81) at or after `from` stands in UTF-8, or npos. Its lead
+// byte is rare in page texts, so the search runs at memchr's pace.
+inline std::size_t find_combining_acute(std::string_view utf8, std::size_t from = 0) {
+    while (from + 1 < utf8.size()) {
+        const void* lead = std::memchr(utf8.data() + from, 0xCC, utf8.size() - 1 - from);
+        if (!lead) break;
+        from = static_cast<std::size_t>(static_cast<const char*>(lead) - utf8.data());
+        if (utf8[from + 1] == '\x81') return from;
+        ++from;
+    }
+    return std::string_view::npos;
 }
 
 std::u32string utf8_to_u32(std::string_view bytes);
