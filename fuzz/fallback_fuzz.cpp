@@ -7,7 +7,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace lirvanto;
     const fuzz::PageInput input = fuzz::split_page_input(data, size);
     const html::Document page = parse_page(input.body, input.content_type);
-    if (const auto result = extract_fallback(page)) {
+    const auto result = extract_fallback(page);
+    // The page read as it is parsed gives what the walk of its tree gives.
+    if (read_fallback_page(input.body, input.content_type).result != result)
+        fuzz::fail("reading the page as parsed and by a walk differ");
+    if (result) {
         fuzz::check_result(*result);
         if (result->audio_url) fuzz::fail("the fallback source gave a recording");
         if (result->plain.empty()) fuzz::fail("an empty headword");
