@@ -12,29 +12,14 @@
 #include <optional>
 #include <string>
 
-namespace {
-
-std::optional<std::string> read_file(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return std::nullopt;
-    std::string content;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return std::nullopt;
-    return content;
-}
-
-}  // namespace
+#include "page_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: lirvanto_bare_parse FILE\n";
         return 2;
     }
-    const std::optional<std::string> read = read_file(argv[1]);
+    const std::optional<std::string> read = lirvanto::bench::read_page_file(argv[1]);
     if (!read) {
         std::cerr << "lirvanto_bare_parse: cannot read " << argv[1] << "\n";
         return 1;

@@ -25,21 +25,9 @@
 
 #include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
+#include "page_file.h"
 
 namespace {
-
-std::optional<std::string> read_file(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return std::nullopt;
-    std::string content;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return std::nullopt;
-    return content;
-}
 
 double thread_cpu_ms() {
     timespec now{};
@@ -77,7 +65,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: lirvanto_extraction_floor primary|fallback FILE [ROUNDS]\n";
         return 2;
     }
-    const std::optional<std::string> page = read_file(argv[2]);
+    const std::optional<std::string> page = lirvanto::bench::read_page_file(argv[2]);
     if (!page) {
         std::cerr << "lirvanto_extraction_floor: cannot read " << argv[2] << "\n";
         return 1;

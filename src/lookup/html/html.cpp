@@ -184,6 +184,24 @@ std::u32string text_of(Node root, std::u32string_view separator, std::size_t* vi
     return out;
 }
 
+void retell(const Document& document, TreeObserver& observer) {
+    observer.began(document.names());
+    walk(
+        document.root(),
+        [&](Node n) {
+            if (n.is_element()) {
+                observer.opened(n);
+                return true;
+            }
+            if (n.is_text()) observer.text_added(n, n.text());
+            if (n.is_comment()) observer.comment_added(n);
+            return n.is_document();
+        },
+        [&](Node n) {
+            if (n.is_element()) observer.closed(n);
+        });
+}
+
 namespace {
 
 // 500000 as "500,000".

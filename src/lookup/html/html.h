@@ -235,4 +235,9 @@ class Document {
     std::unordered_set<const void*> open_at_cut_;
 };
 
+// Tells `observer` of the finished tree of `document` in the order its parse tells of it
+// (TreeObserver), reshaped() aside: for a reader that follows the parse, when it has to
+// read a tree whose shape changed behind it, or a tree it did not follow.
+void retell(const Document& document, TreeObserver& observer);
+
 }  // namespace lirvanto::html

@@ -162,19 +162,7 @@ class PageReading final : public html::TreeObserver {
     // The same reading, by a walk of the finished tree.
     static PageReading of(const html::Document& page) {
         PageReading reading;
-        html::walk(
-            page.root(),
-            [&](Node n) {
-                if (n.tag()) {
-                    reading.opened(n);
-                    return true;
-                }
-                if (n.is_text()) reading.text_added(n, n.text());
-                return n.is_document();
-            },
-            [&](Node n) {
-                if (n.tag()) reading.closed(n);
-            });
+        html::retell(page, reading);
         return reading;
     }
 

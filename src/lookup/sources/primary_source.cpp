@@ -96,21 +96,7 @@ class LandmarkReading final : public html::TreeObserver {
     // The same reading, by a walk of the finished tree.
     static PageLandmarks of(const html::Document& page) {
         LandmarkReading reading;
-        reading.began(page.names());
-        html::walk(
-            page.root(),
-            [&](Node n) {
-                if (n.tag()) {
-                    reading.opened(n);
-                    return true;
-                }
-                if (n.is_text()) reading.text_added(n, n.text());
-                if (n.is_comment()) reading.comment_added(n);
-                return n.is_document();
-            },
-            [&](Node n) {
-                if (n.tag()) reading.closed(n);
-            });
+        html::retell(page, reading);
         return std::move(reading.found_);
     }
 
