@@ -7,9 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "lookup/html/markup_scan.h"
@@ -54,7 +53,9 @@ class MarkupBudget {
     void use_dict(xmlDictPtr dict) { dict_ = dict; }
 
     // An element of that (interned) name is in the tree: its end tags can close one.
-    void note_element(const xmlChar* name) { element_names_.insert(name); }
+    void note_element(const xmlChar* name) {
+        element_names_.try_emplace(name, element_names_.size());
+    }
 
     // Charges what the parser has done up to `position` of the page, of which `fed` bytes
     // have been handed over; `open_names` is its stack of open elements. `closing` says
@@ -80,12 +81,13 @@ class MarkupBudget {
     void charge(std::uint64_t cost) { searched_ += cost; }
     std::uint64_t left() const;
     void settle_end_tag(const std::vector<const xmlChar*>& open_names);
-    const xmlChar* end_tag_name_at(std::size_t at) const;
+    const xmlChar* end_tag_name_at(std::size_t at, std::size_t names_known) const;
 
     std::string_view page_;
     xmlDictPtr dict_ = nullptr;
-    // The names of the elements built so far, interned.
-    std::unordered_set<const xmlChar*> element_names_;
+    // The names of the elements built so far, interned, each with how many names came
+    // before it.
+    std::unordered_map<const xmlChar*, std::size_t> element_names_;
     std::uint64_t searched_ = 0;
     bool exhausted_ = false;
     std::uint64_t budget_;
@@ -97,12 +99,20 @@ class MarkupBudget {
         std::size_t at;
         std::size_t end_tag_end;
     };
-    std::deque<Mark> marks_;
+    // Those before marks_head_ are done with; they are dropped now and then, not one by one.
+    std::vector<Mark> marks_;
+    std::size_t marks_head_ = 0;
     // Notes the "<" at `at`, outside comments, text and tags, when it opens one of them.
     void mark(std::size_t at);
-    // The last end tag account() came to: where it ends, and whether it closed an element.
+    void drop_mark();
+    // The first ">" at or after the last end tag's name: past the page when there is none.
+    std::size_t next_close_ = 0;
+    // The last end tag account() came to: where its "<" stands and where it ends, how many
+    // element names were known then, and whether it closed an element. Only an end tag
+    // that closed nothing is named, from the names known when it was read: most close one.
+    std::size_t end_tag_at_ = 0;
     std::size_t end_tag_end_ = 0;
-    const xmlChar* end_tag_name_ = nullptr;  // null: no element of the page has that name
+    std::size_t end_tag_names_known_ = 0;
     bool end_tag_pending_ = false;
     bool end_tag_closed_ = false;
     // Where the scan ahead stands: inside a start tag, or in what holds no markup (a
