@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -34,8 +35,8 @@ inline std::size_t find_byte(std::string_view page, std::size_t from, std::size_
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + from));
         const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
         if (hits != 0)
-            return std::min(
-                limit, from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits))));
+            return std::min(limit, from + static_cast<std::size_t>(
+                                              std::countr_zero(static_cast<unsigned>(hits))));
         from += 16;
     }
 #endif

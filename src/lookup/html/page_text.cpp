@@ -1,6 +1,11 @@
 #include "lookup/html/page_text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -76,6 +81,27 @@ bool word_may_start_dropped(std::uint64_t w) {
     return (below_space | is_c2 | from_e0) != 0;
 }
 
+#if defined(__SSE2__)
+// A bit for each of the 16 bytes at `p` that may start a dropped character: exactly the
+// table's leads.
+unsigned block_may_start_dropped(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    // Read as signed, C0 controls are 0 to 31 and the four-byte leads F0-FF are -16 to -1.
+    const __m128i control =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-1)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+    const __m128i kept_control =
+        _mm_or_si128(_mm_or_si128(is('\t'), is('\n')), _mm_or_si128(is('\f'), is('\r')));
+    const __m128i four_byte_lead = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-17)),
+                                                 _mm_cmplt_epi8(v, _mm_setzero_si128()));
+    const __m128i lead =
+        _mm_or_si128(_mm_or_si128(is(static_cast<char>(0xC2)), is(static_cast<char>(0xE2))),
+                     _mm_or_si128(is(static_cast<char>(0xEF)), four_byte_lead));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(kept_control, control), lead)));
+}
+#endif
+
 std::uint64_t word_at(const char* p) {
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
@@ -86,7 +112,27 @@ std::uint64_t word_at(const char* p) {
 
 void append_visible(std::string& out, std::string_view text) {
     std::size_t kept = 0;  // start of the run not yet appended
-    for (std::size_t i = 0; i < text.size();) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // 16 bytes at a time, straight to the next byte that may start a dropped character.
+    while (text.size() - i >= 16) {
+        const unsigned leads = block_may_start_dropped(text.data() + i);
+        if (leads == 0) {
+            i += 16;
+            continue;
+        }
+        i += static_cast<std::size_t>(std::countr_zero(leads));
+        const std::size_t n = dropped_at(text.substr(i));
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        out.append(text.substr(kept, i - kept));
+        i += n;
+        kept = i;
+    }
+#endif
+    while (i < text.size()) {
         if (text.size() - i >= 8 && !word_may_start_dropped(word_at(text.data() + i))) {
             i += 8;
             continue;
