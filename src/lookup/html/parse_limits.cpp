@@ -113,17 +113,6 @@ std::size_t MarkupBudget::step_over(Place& place, std::size_t at, std::size_t li
     return at;
 }
 
-bool MarkupBudget::enter(Place& place, std::size_t at) const {
-    const char next = at + 1 < page_.size() ? page_[at + 1] : '\0';
-    if (is_ascii_letter(next)) {
-        place.in_start_tag = true;
-        place.tag = StartTagScan();
-        return true;
-    }
-    if (next == '!' && page_.substr(at, 4) == "<!--") place.skip_to = comment_end(page_, at);
-    return false;
-}
-
 void MarkupBudget::account(std::size_t position, std::size_t fed, bool closing,
                            const std::vector<const xmlChar*>& open_names) {
     position = std::min(position, fed);
@@ -159,36 +148,32 @@ void MarkupBudget::drop_mark() {
     }
 }
 
-void MarkupBudget::mark(std::size_t at) {
-    const char next = at + 1 < page_.size() ? page_[at + 1] : '\0';
-    if (next == '/' && at + 2 < page_.size() && is_ascii_letter(page_[at + 2])) {
-        // The first ">" after one end tag's name is the next one's too while it lies
-        // ahead of it: a page of end tags without one is read through once, not at each.
-        if (next_close_ < at + 2) {
-            next_close_ = find_byte(page_, at + 2, page_.size(), '>');
-            if (next_close_ == page_.size()) next_close_ = page_.size() + 1;
-        }
-        marks_.push_back({at, std::min(next_close_ + 1, page_.size())});
-    } else if ((next == 'b' || next == 'B') && at + 5 <= page_.size() &&
-               ascii_lower_equals(page_.substr(at + 1, 4), "body")) {
-        marks_.push_back({at, 0});
+void MarkupBudget::mark_end_tag(std::size_t at) {
+    // The first ">" after one end tag's name is the next one's too while it lies ahead of
+    // it: a page of end tags without one is read through once, not at each.
+    if (next_close_ < at + 2) {
+        next_close_ = find_byte(page_, at + 2, page_.size(), '>');
+        if (next_close_ == page_.size()) next_close_ = page_.size() + 1;
     }
+    marks_.push_back({at, std::min(next_close_ + 1, page_.size())});
 }
 
 std::size_t MarkupBudget::affordable(std::size_t fed, std::size_t n, std::size_t depth) {
     const std::uint64_t remaining = left();
     const std::size_t limit = fed + n;
     std::uint64_t starts = 0, ends = 0, attributes = 0;
-    const auto over = [&] { return attributes + ends * (depth + starts) > remaining; };
+    // What the bytes handed over cost at their worst: attributes + ends * (depth + starts),
+    // kept as it grows.
+    std::uint64_t worst = 0;
     // Each attribute name is compared with every one before it in its tag. The name that
     // would overrun the budget is not handed over.
     const auto on_name = [&] {
-        attributes += ahead_attributes_;
-        if (over()) {
-            attributes -= ahead_attributes_;
+        if (worst + ahead_attributes_ > remaining) {
             exhausted_ = true;
             return false;
         }
+        worst += ahead_attributes_;
+        attributes += ahead_attributes_;
         ++ahead_attributes_;
         return true;
     };
@@ -203,15 +188,25 @@ std::size_t MarkupBudget::affordable(std::size_t fed, std::size_t n, std::size_t
                 break;
             }
             at = found + 1;
-            mark(found);
-            if (at < page_.size() && page_[at] == '/') {
+            const char next = at < page_.size() ? page_[at] : '\0';
+            if (next == '/') {
+                if (at + 1 < page_.size() && is_ascii_letter(page_[at + 1])) mark_end_tag(found);
                 ++ends;
-            } else if (enter(ahead_, found)) {
-                ++starts;
+                worst += depth + starts;
+            } else if (is_ascii_letter(next)) {
+                if ((next == 'b' || next == 'B') && found + 5 <= page_.size() &&
+                    ascii_lower_equals(page_.substr(at, 4), "body"))
+                    marks_.push_back({found, 0});
+                ahead_.in_start_tag = true;
+                ahead_.tag = StartTagScan();
                 ahead_attributes_ = 0;
+                ++starts;
+                worst += ends;
+            } else if (next == '!' && page_.substr(found, 4) == "<!--") {
+                ahead_.skip_to = comment_end(page_, found);
             }
         }
-        if (exhausted_ || over()) break;
+        if (exhausted_ || worst > remaining) break;
     }
     charge(attributes);
     return std::max<std::size_t>(at - fed, 1);

@@ -102,8 +102,8 @@ class MarkupBudget {
     // Those before marks_head_ are done with; they are dropped now and then, not one by one.
     std::vector<Mark> marks_;
     std::size_t marks_head_ = 0;
-    // Notes the "<" at `at`, outside comments, text and tags, when it opens one of them.
-    void mark(std::size_t at);
+    // Notes the end tag whose "<" is at `at`, outside comments, text and tags.
+    void mark_end_tag(std::size_t at);
     void drop_mark();
     // The first ">" at or after the last end tag's name: past the page when there is none.
     std::size_t next_close_ = 0;
@@ -128,9 +128,6 @@ class MarkupBudget {
     // returns where the scan goes on. `on_name` as StartTagScan::read takes it.
     template <typename OnName>
     std::size_t step_over(Place& place, std::size_t at, std::size_t limit, OnName&& on_name);
-    // At a "<" at `at` that may open a comment or a start tag: `place` enters it. Whether
-    // it opened a start tag.
-    bool enter(Place& place, std::size_t at) const;
 
     // With the attributes of the start tag it stands in so far.
     Place ahead_;
