@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -54,6 +55,13 @@ class StartTagScan {
     template <typename OnName>
     std::size_t read(std::string_view page, std::size_t at, std::size_t limit, OnName&& on_name);
 
+    // Starts over, at the next tag's name.
+    void restart() {
+        state_ = State::tag_name;
+        tag_name_length_ = 0;
+        text_element_ = {};
+    }
+
     // Whether the last read reached the tag's ">".
     bool ended() const { return state_ == State::ended; }
     // The name of the element the tag opens when its content is text (script, style,
@@ -76,10 +84,25 @@ class StartTagScan {
         ended
     };
 
-    void end_tag_name();
-    // Adds `n` bytes of the tag's name, from `from`.
-    void add_to_tag_name(const char* from, std::size_t n) {
+    // Once the tag's name is read: whether its content is text. Only names of three and of
+    // five to nine letters can say so.
+    void end_tag_name() {
+        if (tag_name_length_ >= 3 && tag_name_length_ <= 9 && tag_name_length_ != 4)
+            find_text_element();
+    }
+    void find_text_element();
+    // Adds `n` bytes of the tag's name, from `from`; the page goes on to `page_end`.
+    void add_to_tag_name(const char* from, std::size_t n, const char* page_end) {
         if (n == 0 || tag_name_length_ > sizeof tag_name_) return;
+        if (tag_name_length_ == 0 && n <= 8 && page_end - from >= 8) {
+            // Most names whole, eight bytes at once (what follows the name is never read).
+            std::uint64_t word;
+            std::memcpy(&word, from, sizeof word);
+            word = ascii_lower_word(word);
+            std::memcpy(tag_name_, &word, sizeof word);
+            tag_name_length_ = n;
+            return;
+        }
         const std::size_t room = sizeof tag_name_ - tag_name_length_;
         const std::size_t taken = std::min(n, room);
         for (std::size_t i = 0; i < taken; ++i) {
@@ -89,6 +112,16 @@ class StartTagScan {
         }
         // Past what is kept, the name is too long to matter.
         tag_name_length_ = n > room ? sizeof tag_name_ + 1 : tag_name_length_ + taken;
+    }
+    // The eight bytes of `word` with A-Z in lower case, and all others as they are.
+    static std::uint64_t ascii_lower_word(std::uint64_t word) {
+        constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+        const std::uint64_t seven_bits = word & ~HIGHS;
+        // The high bit of each byte: from 'A' up, and past 'Z' (no carry leaves a byte).
+        const std::uint64_t from_a = seven_bits + ONES * (0x80 - 'A');
+        const std::uint64_t past_z = seven_bits + ONES * (0x80 - 'Z' - 1);
+        const std::uint64_t upper = from_a & ~past_z & ~word & HIGHS;
+        return word | (upper >> 2);
     }
 
     State state_ = State::tag_name;
@@ -154,10 +187,10 @@ std::size_t StartTagScan::read(std::string_view page, std::size_t at, std::size_
             case State::tag_name: {
                 const std::size_t from = at;
                 if (!pass(SPACE | SLASH | CLOSE)) {
-                    add_to_tag_name(p + from, at - from);
+                    add_to_tag_name(p + from, at - from, p + page.size());
                     return at;
                 }
-                add_to_tag_name(p + from, at - from);
+                add_to_tag_name(p + from, at - from, p + page.size());
                 end_tag_name();
                 state_ = p[at++] == '>' ? State::ended : State::before_name;
                 break;

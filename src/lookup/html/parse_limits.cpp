@@ -198,7 +198,7 @@ std::size_t MarkupBudget::affordable(std::size_t fed, std::size_t n, std::size_t
                     ascii_lower_equals(page_.substr(at, 4), "body"))
                     marks_.push_back({found, 0});
                 ahead_.in_start_tag = true;
-                ahead_.tag = StartTagScan();
+                ahead_.tag.restart();
                 ahead_attributes_ = 0;
                 ++starts;
                 worst += ends;
