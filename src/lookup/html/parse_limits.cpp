@@ -64,19 +64,17 @@ std::uint64_t MarkupBudget::left() const { return budget_ - std::min(searched_, 
 // An end tag that closed nothing: the parser searched its stack down to the innermost
 // element of that name, or all of it.
 void MarkupBudget::settle_end_tag(const std::vector<const xmlChar*>& open_names) {
-    if (end_tag_pending_ && !end_tag_closed_) {
-        std::size_t searched = 1;
-        const xmlChar* name = end_tag_name_at(end_tag_at_ + 2, end_tag_names_known_);
-        if (name) {
-            // Our own search ends where the budget would: it costs no more than it guards.
-            const std::size_t limit =
-                static_cast<std::size_t>(std::min<std::uint64_t>(open_names.size(), left() + 1));
-            while (searched < limit && open_names[open_names.size() - searched] != name) ++searched;
-        } else {
-            searched = std::max<std::size_t>(open_names.size(), 1);
-        }
-        charge(searched);
+    std::size_t searched = 1;
+    const xmlChar* name = end_tag_name_at(end_tag_at_ + 2, end_tag_names_known_);
+    if (name) {
+        // Our own search ends where the budget would: it costs no more than it guards.
+        const std::size_t limit =
+            static_cast<std::size_t>(std::min<std::uint64_t>(open_names.size(), left() + 1));
+        while (searched < limit && open_names[open_names.size() - searched] != name) ++searched;
+    } else {
+        searched = std::max<std::size_t>(open_names.size(), 1);
     }
+    charge(searched);
     end_tag_pending_ = false;
 }
 
@@ -113,39 +111,9 @@ std::size_t MarkupBudget::step_over(Place& place, std::size_t at, std::size_t li
     return at;
 }
 
-void MarkupBudget::account(std::size_t position, std::size_t fed, bool closing,
-                           const std::vector<const xmlChar*>& open_names) {
-    position = std::min(position, fed);
-    while (marks_head_ < marks_.size()) {
-        const Mark mark = marks_[marks_head_];
-        if (mark.end_tag_end == 0) {
-            if (mark.at >= position) break;
-            // A misplaced <body> is looked for among all open elements too.
-            charge(std::max<std::size_t>(open_names.size(), 1));
-        } else {
-            if (mark.end_tag_end > position) break;  // not read through yet
-            settle_end_tag(open_names);
-            end_tag_pending_ = true;
-            end_tag_closed_ = false;
-            end_tag_at_ = mark.at;
-            end_tag_end_ = mark.end_tag_end;
-            end_tag_names_known_ = element_names_.size();
-        }
-        drop_mark();
-    }
-    if (end_tag_pending_ && end_tag_end_ != position) settle_end_tag(open_names);
-    if (closing && end_tag_pending_ && end_tag_end_ == position) end_tag_closed_ = true;
-}
-
-void MarkupBudget::drop_mark() {
-    ++marks_head_;
-    if (marks_head_ == marks_.size()) {
-        marks_.clear();
-        marks_head_ = 0;
-    } else if (marks_head_ >= 4096 && marks_head_ * 2 >= marks_.size()) {
-        marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(marks_head_));
-        marks_head_ = 0;
-    }
+void MarkupBudget::compact_marks() {
+    marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(marks_head_));
+    marks_head_ = 0;
 }
 
 void MarkupBudget::mark_end_tag(std::size_t at) {

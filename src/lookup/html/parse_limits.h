@@ -5,6 +5,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -62,7 +63,31 @@ class MarkupBudget {
     // whether this is an element's end: one that comes where an end tag ends was closed
     // by it.
     void account(std::size_t position, std::size_t fed, bool closing,
-                 const std::vector<const xmlChar*>& open_names);
+                 const std::vector<const xmlChar*>& open_names) {
+        position = std::min(position, fed);
+        while (marks_head_ < marks_.size()) {
+            const Mark mark = marks_[marks_head_];
+            if (mark.end_tag_end == 0) {
+                if (mark.at >= position) break;
+                // A misplaced <body> is looked for among all open elements too.
+                charge(std::max<std::size_t>(open_names.size(), 1));
+            } else {
+                if (mark.end_tag_end > position) break;  // not read through yet
+                if (end_tag_pending_) settle_end_tag(open_names);
+                end_tag_pending_ = true;
+                end_tag_at_ = mark.at;
+                end_tag_end_ = mark.end_tag_end;
+                end_tag_names_known_ = element_names_.size();
+            }
+            drop_mark();
+        }
+        if (!end_tag_pending_) return;
+        if (end_tag_end_ != position) {
+            settle_end_tag(open_names);
+        } else if (closing) {
+            end_tag_pending_ = false;  // it closed an element: it costs nothing
+        }
+    }
 
     // How much of the `n` bytes after `fed` to hand the parser: all of them unless, at
     // their worst (every end tag searching the whole stack of `depth`, as deep as their
@@ -80,6 +105,7 @@ class MarkupBudget {
   private:
     void charge(std::uint64_t cost) { searched_ += cost; }
     std::uint64_t left() const;
+    // Charges the pending end tag, which closed nothing.
     void settle_end_tag(const std::vector<const xmlChar*>& open_names);
     const xmlChar* end_tag_name_at(std::size_t at, std::size_t names_known) const;
 
@@ -104,17 +130,26 @@ class MarkupBudget {
     std::size_t marks_head_ = 0;
     // Notes the end tag whose "<" is at `at`, outside comments, text and tags.
     void mark_end_tag(std::size_t at);
-    void drop_mark();
+    void drop_mark() {
+        ++marks_head_;
+        if (marks_head_ == marks_.size()) {
+            marks_.clear();
+            marks_head_ = 0;
+        } else if (marks_head_ >= 4096 && marks_head_ * 2 >= marks_.size()) {
+            compact_marks();
+        }
+    }
+    void compact_marks();
     // The first ">" at or after the last end tag's name: past the page when there is none.
     std::size_t next_close_ = 0;
-    // The last end tag account() came to: where its "<" stands and where it ends, how many
-    // element names were known then, and whether it closed an element. Only an end tag
-    // that closed nothing is named, from the names known when it was read: most close one.
+    // The last end tag account() came to, while it may yet close nothing: where its "<"
+    // stands and where it ends, and how many element names were known then. Only an end
+    // tag that closed nothing is named, from the names known when it was read: most close
+    // one.
     std::size_t end_tag_at_ = 0;
     std::size_t end_tag_end_ = 0;
     std::size_t end_tag_names_known_ = 0;
     bool end_tag_pending_ = false;
-    bool end_tag_closed_ = false;
     // Where the scan ahead stands: inside a start tag, or in what holds no markup (a
     // comment, the text of a script or a textarea) up to skip_to.
     struct Place {
