@@ -82,23 +82,17 @@ bool word_may_start_dropped(std::uint64_t w) {
 }
 
 #if defined(__SSE2__)
-// A bit for each of the 16 bytes at `p` that may start a dropped character: exactly the
-// table's leads.
+// A bit for each of the 16 bytes at `p` that may start a dropped character: a superset of
+// the table's leads (every byte below 0x20, 0xC2, and every byte from 0xE2 up), in a few
+// instructions, as most blocks of text, ASCII or Cyrillic, have none.
 unsigned block_may_start_dropped(const char* p) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    // Read as signed, C0 controls are 0 to 31 and the four-byte leads F0-FF are -16 to -1.
-    const __m128i control =
-        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-1)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
-    const __m128i kept_control =
-        _mm_or_si128(_mm_or_si128(is('\t'), is('\n')), _mm_or_si128(is('\f'), is('\r')));
-    const __m128i four_byte_lead = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-17)),
-                                                 _mm_cmplt_epi8(v, _mm_setzero_si128()));
-    const __m128i lead =
-        _mm_or_si128(_mm_or_si128(is(static_cast<char>(0xC2)), is(static_cast<char>(0xE2))),
-                     _mm_or_si128(is(static_cast<char>(0xEF)), four_byte_lead));
+    const __m128i below_space = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+    const __m128i from_e2 =
+        _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE2))), v);
+    const __m128i c2 = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC2)));
     return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(kept_control, control), lead)));
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(below_space, from_e2), c2)));
 }
 #endif
 
@@ -122,7 +116,27 @@ void append_visible(std::string& out, std::string_view text) {
             continue;
         }
         i += static_cast<std::size_t>(std::countr_zero(leads));
-        const std::size_t n = dropped_at(text.substr(i));
+        const std::size_t n =
+            may_start_dropped(static_cast<unsigned char>(text[i])) ? dropped_at(text.substr(i)) : 0;
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        out.append(text.substr(kept, i - kept));
+        i += n;
+        kept = i;
+    }
+    // The rest of a text of 16 bytes or more: in the block that ends with it.
+    while (text.size() >= 16 && i < text.size()) {
+        const std::size_t block = text.size() - 16;
+        const unsigned leads = block_may_start_dropped(text.data() + block) >> (i - block);
+        if (leads == 0) {
+            i = text.size();
+            break;
+        }
+        i += static_cast<std::size_t>(std::countr_zero(leads));
+        const std::size_t n =
+            may_start_dropped(static_cast<unsigned char>(text[i])) ? dropped_at(text.substr(i)) : 0;
         if (n == 0) {
             ++i;
             continue;
