@@ -9,7 +9,6 @@
 #include <string>
 
 #include "lookup/html/html.h"
-#include "lookup/html/page.h"
 #include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
 #include "page_generator.h"
@@ -28,8 +27,10 @@ int main(int argc, char** argv) {
     CALLGRIND_START_INSTRUMENTATION;
     std::optional<LookupResult> result;
     {
-        const html::Document page = parse_page(body, "text/html; charset=utf-8");
-        result = site == bench::Site::primary ? extract_primary(page) : extract_fallback(page);
+        constexpr std::string_view CONTENT_TYPE = "text/html; charset=utf-8";
+        result = (site == bench::Site::primary ? read_primary_page(body, CONTENT_TYPE)
+                                               : read_fallback_page(body, CONTENT_TYPE))
+                     .result;
     }
     CALLGRIND_STOP_INSTRUMENTATION;
 

@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-#include "lookup/html/page.h"
 #include "lookup/net/http.h"
 #include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
@@ -23,7 +23,7 @@ namespace {
 struct Source {
     std::string (*address)(std::u32string_view word);
     std::string failure_prefix;
-    std::optional<LookupResult> (*extract)(const html::Document& page);
+    PageResult (*read_page)(std::string_view body, std::string_view content_type);
 };
 
 // From this size on, the page's tree and text leave the lookup thread's heap holding tens
@@ -83,30 +83,29 @@ std::optional<LookupResult> fetch_from(const Source& source, std::u32string_view
         return std::nullopt;
     }
     trim.page_bytes = response.body.size();
-    const html::Document page = parse_page(response.body, response.content_type);
-    std::optional<LookupResult> result = source.extract(page);
+    PageResult read = source.read_page(response.body, response.content_type);
     failure = SiteFailure{};
-    if (result) return result;
+    if (read.result) return std::move(read.result);
     // A page cut short is a failed request when it gave nothing: the reason is printed.
-    if (page.cut()) {
-        const std::string reason = html::describe(*page.cut());
+    if (read.page.cut()) {
+        const std::string reason = html::describe(*read.page.cut());
         print_failure(source, reason);
         failure = {SiteFailure::Kind::unreadable, reason};
     } else {
         failure = {SiteFailure::Kind::not_found, "HTTP status " + std::to_string(response.status) +
                                                      ": no stress information on the page"};
     }
-    return result;
+    return std::move(read.result);
 }
 
 }  // namespace
 
 std::optional<LookupResult> fetch_from_site(Site site, std::u32string_view word,
                                             SiteFailure& failure) {
-    static const Source primary{primary_address, "HTTP error", extract_primary};
+    static const Source primary{primary_address, "HTTP error", read_primary_page};
     static const Source fallback{fallback_address,
                                  std::string("HTTP error (") + FALLBACK_SITE_LABEL + ")",
-                                 extract_fallback};
+                                 read_fallback_page};
     return fetch_from(site == Site::primary ? primary : fallback, word, failure);
 }
 

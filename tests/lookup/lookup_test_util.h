@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "lookup/html/html.h"
+#include "lookup/html/page.h"
+#include "lookup/sources/fallback_source.h"
 #include "lookup/sources/lookup_result.h"
+#include "lookup/sources/primary_source.h"
 #include "lookup/text/text.h"
 
 namespace lirvanto {
@@ -70,10 +73,23 @@ inline html::Document body_page(const std::string& body) {
     return html::Document::parse("<html><body>" + body + "</body></html>");
 }
 
-template <typename Extract>
-void check_page(const PageCase& c, Extract extract) {
+using Extract = std::optional<LookupResult> (*)(const html::Document&);
+
+// A source reads a response's page as it is parsed; the same source's reading of the
+// finished tree must give the same. Fails the test when they differ; returns the latter.
+inline std::optional<LookupResult> read_both_ways(Extract extract, const std::string& html,
+                                                  std::string_view content_type) {
+    const std::optional<LookupResult> walked = extract(parse_page(html, content_type));
+    const auto read_page = extract == &extract_primary ? read_primary_page : read_fallback_page;
+    EXPECT_EQ(read_page(html, content_type).result, walked)
+        << "read as parsed and read by a walk differ";
+    return walked;
+}
+
+inline void check_page(const PageCase& c, Extract extract) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(extract(body_page(c.body)), c.expected) << c.body;
+    read_both_ways(extract, "<html><body>" + c.body + "</body></html>", "text/html; charset=utf-8");
 }
 
 }  // namespace test

@@ -99,10 +99,10 @@ int main(int argc, char** argv) {
 
     try {
         const std::string content_type = charset ? "text/html; charset=" + *charset : "";
-        const lirvanto::html::Document page = lirvanto::parse_page(*body, content_type);
-        const auto result = *source == "primary" ? lirvanto::extract_primary(page)
-                                                 : lirvanto::extract_fallback(page);
-        std::cout << lirvanto::tools::result_json(result) << "\n";
+        const lirvanto::PageResult read = *source == "primary"
+                                              ? lirvanto::read_primary_page(*body, content_type)
+                                              : lirvanto::read_fallback_page(*body, content_type);
+        std::cout << lirvanto::tools::result_json(read.result) << "\n";
     } catch (const std::exception& e) {
         std::cerr << "lirvanto-extract: reading the page failed: " << e.what() << "\n";
         return 1;

@@ -207,12 +207,16 @@ class Rewriter {
 // instruction, a CDATA section, an abrupt comment, or (where the parser reads their content
 // as markup) an element whose content is text.
 bool may_need_rewriting(std::string_view page, std::size_t at) {
-    const std::string_view r = page.substr(at);
-    if (r.starts_with("<?") || r.starts_with("<![") || r.starts_with("<!-->") ||
-        r.starts_with("<!--->"))
-        return true;
-    if (compat::READS_TEXT_ELEMENTS_AS_TEXT || r.size() < 2) return false;
-    switch (ascii_lower(r[1])) {
+    if (at + 1 >= page.size()) return false;
+    // The byte after the "<" rules out most tags at once: pages hold tens of thousands.
+    const char next = page[at + 1];
+    if (next == '?') return true;
+    if (next == '!') {
+        const std::string_view r = page.substr(at);
+        return r.starts_with("<![") || r.starts_with("<!-->") || r.starts_with("<!--->");
+    }
+    if (compat::READS_TEXT_ELEMENTS_AS_TEXT) return false;
+    switch (ascii_lower(next)) {
         case 't':  // textarea, title
         case 'x':  // xmp
         case 'i':  // iframe

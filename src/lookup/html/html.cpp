@@ -1,7 +1,10 @@
 #include "lookup/html/html.h"
 
 #include <libxml/tree.h>
+// After tree.h: before 2.12, dict.h needs the xmlChar it declares.
+#include <libxml/dict.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "lookup/text/ascii.h"
@@ -37,28 +40,54 @@ bool Node::has_tag(std::string_view name) const {
     return is_element() && view(node_->name) == name;
 }
 
+// Every element's and attribute's name is the document's own copy in its dictionary: the
+// parse interns them all there.
+bool Node::has_tag(Name name) const { return is_element() && node_->name == name.name_; }
+
+Name Node::tag() const { return is_element() ? Name(node_->name) : Name(); }
+
+namespace {
+
+// The parser stores a value as one text child; an attribute written without a value has
+// none.
+std::string_view value_of(const xmlAttr* attr) {
+    const xmlNode* value = attr->children;
+    return value && value->type == XML_TEXT_NODE ? view(value->content) : std::string_view();
+}
+
+}  // namespace
+
 std::optional<std::string_view> Node::attribute(std::string_view name) const {
     if (!is_element()) return std::nullopt;
     for (const xmlAttr* attr = node_->properties; attr; attr = attr->next) {
-        if (view(attr->name) != name) continue;
-        // The parser stores a value as one text child; an attribute written without a
-        // value has none.
-        const xmlNode* value = attr->children;
-        return value && value->type == XML_TEXT_NODE ? view(value->content) : std::string_view();
+        if (view(attr->name) == name) return value_of(attr);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> Node::attribute(Name name) const {
+    if (!is_element() || !name) return std::nullopt;
+    for (const xmlAttr* attr = node_->properties; attr; attr = attr->next) {
+        if (attr->name == name.name_) return value_of(attr);
     }
     return std::nullopt;
 }
 
 bool Node::has_class(std::string_view name) const {
     const auto value = attribute("class");
-    if (!value || name.empty()) return false;
-    std::string_view rest = *value;
-    while (!rest.empty()) {
-        while (!rest.empty() && is_ascii_space(rest.front())) rest.remove_prefix(1);
-        std::size_t len = 0;
-        while (len < rest.size() && !is_ascii_space(rest[len])) ++len;
-        if (len > 0 && rest.substr(0, len) == name) return true;
-        rest.remove_prefix(len);
+    return value && class_list_holds(*value, name);
+}
+
+bool class_list_holds(std::string_view classes, std::string_view name) {
+    if (name.empty() || std::any_of(name.begin(), name.end(), is_ascii_space)) return false;
+    // Found where it stands, then checked for a class of its own: class lists are searched
+    // for one name on every element of a page.
+    for (std::size_t at = classes.find(name); at != std::string_view::npos;
+         at = classes.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || is_ascii_space(classes[at - 1])) &&
+            (end == classes.size() || is_ascii_space(classes[end])))
+            return true;
     }
     return false;
 }
@@ -210,5 +239,17 @@ Document::~Document() {
 }
 
 Node Document::root() const { return Node(reinterpret_cast<const xmlNode*>(doc_)); }
+
+Names Document::names() const { return Names(doc_ ? doc_->dict : nullptr, false); }
+
+// A document being built takes its names from the parser's dictionary as the parser meets
+// them: one named before is interned now, and the parser finds it there.
+Name Names::of(std::string_view name) const {
+    if (!dict_) return Name();
+    const auto* bytes = reinterpret_cast<const xmlChar*>(name.data());
+    const int length = static_cast<int>(name.size());
+    return Name(building_ ? xmlDictLookup(dict_, bytes, length)
+                          : xmlDictExists(dict_, bytes, length));
+}
 
 }  // namespace lirvanto::html

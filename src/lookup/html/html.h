@@ -13,8 +13,40 @@
 // as libxml2 names its structs.
 struct _xmlNode;  // NOLINT(bugprone-reserved-identifier)
 struct _xmlDoc;   // NOLINT(bugprone-reserved-identifier)
+struct _xmlDict;  // NOLINT(bugprone-reserved-identifier)
 
 namespace lirvanto::html {
+
+// A tag or attribute name as one document stores it. A document keeps a single copy of
+// each name its elements and attributes use, so a name test is a comparison of copies,
+// not of strings: a walk that tests every element of a large page stays cheap. Valid
+// while its Document lives; empty when the document has no such name.
+class Name {
+  public:
+    Name() = default;
+    explicit operator bool() const { return name_ != nullptr; }
+    bool operator==(const Name&) const = default;
+
+  private:
+    friend class Node;
+    friend class Names;
+    explicit Name(const unsigned char* name) : name_(name) {}
+    const unsigned char* name_ = nullptr;
+};
+
+// Where a document's names come from: the finished document's, or those of a document
+// being built, which are the copies its nodes will get.
+class Names {
+  public:
+    // The (lower-case) tag or attribute name.
+    Name of(std::string_view name) const;
+
+  private:
+    friend class Document;
+    Names(_xmlDict* dict, bool building) : dict_(dict), building_(building) {}
+    _xmlDict* dict_;
+    bool building_;
+};
 
 // A light handle on one node of a parsed document; valid while its Document lives.
 class Node {
@@ -38,7 +70,13 @@ class Node {
     std::string_view tag_name() const;
     // Whether this is an element with that (lower-case) tag name.
     bool has_tag(std::string_view name) const;
+    // The tag name as the document stores it; empty for a non-element. One call tells
+    // what a pass over every node needs to know of most of them.
+    Name tag() const;
+    // The same tests with names of this node's document.
+    bool has_tag(Name name) const;
     std::optional<std::string_view> attribute(std::string_view name) const;
+    std::optional<std::string_view> attribute(Name name) const;
     // Whether the class attribute, split at ASCII white space, holds `name` exactly.
     bool has_class(std::string_view name) const;
     // The content of a text or comment node, well-formed UTF-8 (as the page given to
@@ -62,6 +100,9 @@ struct NodeHash {
         return std::hash<const void*>{}(node.identity());
     }
 };
+
+// Whether a class attribute's value, split at ASCII white space, holds `name` exactly.
+bool class_list_holds(std::string_view classes, std::string_view name);
 
 // The selectors the sources use: "type", "type.class" and "#id".
 struct Selector {
@@ -132,6 +173,24 @@ enum class CutReason {
 // What a reader is told of a cut: "the page was cut at 500,000 elements".
 std::string describe(CutReason reason);
 
+// Told of the tree as it is built, for a reader that would otherwise walk the whole tree
+// once it is done: each node is met while the parse has it at hand. began() comes first,
+// with the names the nodes will have. Elements open and close, and texts and comments
+// come complete, in document order, each within the element innermost open. What the
+// parse leaves out of the tree is not told of, nor is the close of an element open when
+// the parse was cut. reshaped() says the tree's shape has changed behind the reader (see
+// Document::MAX_DEPTH): what it was told no longer holds, and nothing more is told.
+class TreeObserver {
+  public:
+    virtual ~TreeObserver() = default;
+    virtual void began(const Names& names) = 0;
+    virtual void opened(Node element) = 0;
+    virtual void text_added(Node text) = 0;
+    virtual void comment_added(Node comment) = 0;
+    virtual void closed(Node element) = 0;
+    virtual void reshaped() = 0;
+};
+
 class Document {
   public:
     // Parses well-formed UTF-8 leniently, as a browser would. CR LF and a lone CR are read
@@ -140,7 +199,8 @@ class Document {
     // at that depth instead, as browsers do. Past MAX_ELEMENTS elements (comments count),
     // or MAX_NODES nodes of every kind (attributes and texts count), the parse ends, and
     // the tree holds what came before; so it does when the parse would take too long.
-    static Document parse(std::string_view utf8_html);
+    // `observer`, when given, is told of the tree as it is built.
+    static Document parse(std::string_view utf8_html, TreeObserver* observer = nullptr);
 
     // Why the parse ended early, if it did.
     const std::optional<CutReason>& cut() const { return cut_; }
@@ -156,6 +216,9 @@ class Document {
     ~Document();
 
     Node root() const;
+    // The document's own copy of a (lower-case) tag or attribute name.
+    Name name(std::string_view name) const { return names().of(name); }
+    Names names() const;
 
     static constexpr std::size_t MAX_DEPTH = 512;
     static constexpr std::size_t MAX_ELEMENTS = 500'000;

@@ -71,8 +71,9 @@ bool is_always_kept(const xmlChar* name) {
 
 // One parse: the parser's context, the tree it builds and the guards around it.
 struct ParseState {
-    ParseState(std::unique_ptr<xmlDoc, DocFree> document, std::string_view page)
-        : doc(std::move(document)), input(page), tree(doc.get()), budget(page) {}
+    ParseState(std::unique_ptr<xmlDoc, DocFree> document, std::string_view page,
+               TreeObserver* observer)
+        : doc(std::move(document)), input(page), tree(doc.get(), observer), budget(page) {}
 
     htmlParserCtxtPtr ctxt = nullptr;
     std::unique_ptr<xmlDoc, DocFree> doc;
@@ -305,7 +306,7 @@ struct ContextFree {
 
 void set_parse_time_limit(bool enabled) { parse_time_limited = enabled; }
 
-Document Document::parse(std::string_view utf8_html) {
+Document Document::parse(std::string_view utf8_html, TreeObserver* observer) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
 
@@ -322,7 +323,7 @@ Document Document::parse(std::string_view utf8_html) {
 
     std::unique_ptr<xmlDoc, DocFree> doc(htmlNewDocNoDtD(nullptr, nullptr));
     if (!doc) throw std::runtime_error("HTML parser failed");
-    ParseState state(std::move(doc), utf8_html);
+    ParseState state(std::move(doc), utf8_html, observer);
     state.deadline = detail::thread_cpu_seconds() + PARSE_SECONDS_MINIMUM +
                      PARSE_SECONDS_PER_MIB * static_cast<double>(utf8_html.size()) / (1 << 20);
 
@@ -353,6 +354,7 @@ Document Document::parse(std::string_view utf8_html) {
         state.doc->dict = xmlDictCreate();
     }
     state.budget.use_dict(state.doc->dict);
+    if (observer) observer->began(Names(state.doc->dict, true));
 
     // The page is UTF-8 already, whatever its <meta> says; nothing is fetched. The
     // parser's limit on the length of one text would otherwise end the parse there.

@@ -19,7 +19,17 @@ xmlNodePtr TreeBuilder::parent() const {
 
 bool TreeBuilder::add(xmlNodePtr node) {
     if (!node) return false;
-    xmlAddChild(parent(), node);
+    xmlNodePtr added = xmlAddChild(parent(), node);
+    if (!observer_) return true;
+    if (added != node) {
+        // Merged into the text before it: no node of its own to tell of.
+        observer_->reshaped();
+        observer_ = nullptr;
+    } else if (node->type == XML_TEXT_NODE) {
+        observer_->text_added(Node(node));
+    } else {
+        observer_->comment_added(Node(node));
+    }
     return true;
 }
 
@@ -31,6 +41,7 @@ void TreeBuilder::open(xmlNodePtr element) {
     open_.push_back(element);
     open_names_.push_back(element->name);
     tree_entries_.push_back(open_.size() - 1);
+    if (observer_) observer_->opened(Node(element));
 }
 
 void TreeBuilder::open_outside_tree(const xmlChar* name) {
@@ -41,15 +52,18 @@ void TreeBuilder::open_outside_tree(const xmlChar* name) {
 void TreeBuilder::close() {
     if (open_.empty()) return;
     // The parser's innermost element, if it is open in the tree, is the tree's innermost.
-    if (!tree_entries_.empty() && tree_entries_.back() == open_.size() - 1)
+    if (!tree_entries_.empty() && tree_entries_.back() == open_.size() - 1) {
         tree_entries_.pop_back();
+        if (observer_) observer_->closed(Node(open_.back()));
+    }
     open_.pop_back();
     open_names_.pop_back();
 }
 
 bool TreeBuilder::flush_text() {
-    const bool added = add(xmlNewDocTextLen(doc_, reinterpret_cast<const xmlChar*>(text_.data()),
-                                            static_cast<int>(text_.size())));
+    xmlNodePtr text = xmlNewDocTextLen(doc_, reinterpret_cast<const xmlChar*>(text_.data()),
+                                       static_cast<int>(text_.size()));
+    const bool added = add(text);
     text_.clear();
     return added;
 }
@@ -61,6 +75,10 @@ void TreeBuilder::cut_back() {
     const auto first_moved = tree_entries_.end() - MOVED_UP;
     xmlNodePtr moved = open_[*first_moved];
     tree_entries_.erase(first_closed, first_moved);
+    if (observer_) {
+        observer_->reshaped();
+        observer_ = nullptr;
+    }
     xmlUnlinkNode(moved);
     xmlAddChild(open_[tree_entries_[CUT_TO_DEPTH - 1]], moved);
 }

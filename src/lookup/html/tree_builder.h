@@ -18,15 +18,18 @@
 #include <string_view>
 #include <vector>
 
+#include "lookup/html/html.h"
+
 namespace lirvanto::html::detail {
 
 class TreeBuilder {
   public:
-    explicit TreeBuilder(xmlDocPtr doc) : doc_(doc) {}
+    // `observer`, if any, is told of the tree as it is built (see TreeObserver).
+    TreeBuilder(xmlDocPtr doc, TreeObserver* observer) : doc_(doc), observer_(observer) {}
 
     // The element new nodes go into: the innermost one open in the tree, or the document.
     xmlNodePtr parent() const;
-    // Adds `node` to the parent; false when there is none to add.
+    // Adds `node`, a text or a comment, to the parent; false when there is none to add.
     bool add(xmlNodePtr node);
     // Adds `element` to the parent and opens it, for the parser and in the tree.
     void open(xmlNodePtr element);
@@ -51,6 +54,7 @@ class TreeBuilder {
     void cut_back();
 
     xmlDocPtr doc_;
+    TreeObserver* observer_;
     // One entry per element open in the parser, with its name interned.
     std::vector<xmlNodePtr> open_;
     std::vector<const xmlChar*> open_names_;

@@ -1,9 +1,11 @@
 #include "lookup/sources/fallback_source.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "lookup/html/page.h"
 #include "lookup/sources/marked_token.h"
 #include "lookup/sources/other_stresses.h"
 #include "lookup/sources/site_settings.h"
@@ -16,15 +18,42 @@ namespace {
 
 using html::Node;
 
-// In this order: among equally short candidates, the earlier selector wins.
-const std::array<html::Selector, 7>& candidate_selectors() {
-    static const std::array<html::Selector, 7> selectors = {
-        html::Selector::parse("span.hword"), html::Selector::parse("#qtitle"),
-        html::Selector::parse("h1"),         html::Selector::parse("h2"),
-        html::Selector::parse("b"),          html::Selector::parse("strong"),
-        html::Selector::parse("span")};
-    return selectors;
-}
+// The candidates' selectors, in this order: among equally short candidates, the earlier
+// selector wins.
+enum CandidateSelector : std::size_t { hword_span, qtitle, h1, h2, bold, strong, any_span };
+
+// Tests an element against all the selectors at once, by the names of its page.
+class CandidateNames {
+  public:
+    explicit CandidateNames(const html::Document& page)
+        : span_(page.name("span")),
+          h1_(page.name("h1")),
+          h2_(page.name("h2")),
+          b_(page.name("b")),
+          strong_(page.name("strong")),
+          class_(page.name("class")),
+          id_(page.name("id")) {}
+
+    // Calls `add(selector)` for each selector `element` matches, in the selectors' order.
+    template <typename Add>
+    void match(Node element, Add&& add) const {
+        const html::Name tag = element.tag();
+        if (tag == span_) {
+            const auto classes = element.attribute(class_);
+            if (classes && html::class_list_holds(*classes, "hword")) add(hword_span);
+        }
+        const auto id = element.attribute(id_);
+        if (id && *id == "qtitle") add(qtitle);
+        if (tag == h1_) add(h1);
+        if (tag == h2_) add(h2);
+        if (tag == b_) add(bold);
+        if (tag == strong_) add(strong);
+        if (tag == span_) add(any_span);
+    }
+
+  private:
+    html::Name span_, h1_, h2_, b_, strong_, class_, id_;
+};
 
 // What an element's text (trimmed pieces joined by one space) would be, without building
 // it: nested elements share their descendants' text, and building each one would cost
@@ -41,6 +70,34 @@ struct TextSummary {
     }
     std::size_t length() const { return letters + (pieces > 0 ? pieces - 1 : 0); }
 };
+
+// The code points of well-formed UTF-8: its bytes less its continuation bytes (10xxxxxx),
+// counted eight at a time, as page texts run to thousands of bytes.
+std::size_t code_points_in(std::string_view utf8) {
+    constexpr std::uint64_t LOW_BITS = 0x0101010101010101ull;
+    std::size_t continuation = 0, at = 0;
+    for (; at + 8 <= utf8.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, utf8.data() + at, 8);
+        // One per continuation byte, then summed into the top byte.
+        const std::uint64_t ones = ((word & ~(word << 1)) >> 7) & LOW_BITS;
+        continuation += static_cast<std::size_t>((ones * LOW_BITS) >> 56);
+    }
+    for (; at < utf8.size(); ++at)
+        continuation += (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80;
+    return utf8.size() - continuation;
+}
+
+// Whether UTF-8 holds U+0301 (CC 81); its lead byte is rare in page texts.
+bool holds_acute(std::string_view utf8) {
+    for (std::size_t at = 0; at + 1 < utf8.size(); ++at) {
+        const void* lead = std::memchr(utf8.data() + at, 0xCC, utf8.size() - 1 - at);
+        if (!lead) return false;
+        at = static_cast<std::size_t>(static_cast<const char*>(lead) - utf8.data());
+        if (utf8[at + 1] == '\x81') return true;
+    }
+    return false;
+}
 
 // The summary of one text node as text_of() would take it (trimmed, dropped when empty),
 // read straight from its UTF-8 instead of decoding it into a new string: pages hold tens
@@ -60,11 +117,90 @@ TextSummary summarize_piece(std::string_view utf8) {
     }
     if (begin == end) return s;
     const std::string_view piece = utf8.substr(begin, end - begin);
-    for (const char c : piece) s.letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    s.letters = code_points_in(piece);
     s.pieces = 1;
-    s.has_acute = piece.find("\xCC\x81") != std::string_view::npos;  // U+0301
+    s.has_acute = holds_acute(piece);
     return s;
 }
+
+// An element whose text holds U+0301: one that may match a candidate's selector.
+struct MarkedElement {
+    Node node;
+    std::size_t order;  // document order of the element
+    std::size_t length;
+};
+
+// The one reading of the page the fallback needs: the texts that hold U+0301 and the
+// elements whose text does, with that text's length. It is told of the tree in document
+// order, either as the parse builds it (TreeObserver) or by a walk of the finished tree.
+class PageReading final : public html::TreeObserver {
+  public:
+    PageReading() { open_.push_back({{}, Node()}); }  // the document
+
+    void began(const html::Names&) override {}
+    void comment_added(Node) override {}
+    void opened(Node element) override {
+        if (usable_) open_.push_back({{}, element, order_++});
+    }
+    void text_added(Node text) override {
+        if (!usable_) return;
+        // Each text belongs to the element innermost open, or to the document.
+        const Node parent = text.parent();
+        if (open_.size() == 1 ? !parent.is_document() : parent != open_.back().node)
+            return reshaped();
+        const TextSummary piece = summarize_piece(text.text());
+        if (piece.has_acute) marked_texts_.push_back(text);
+        open_.back().text.add(piece);
+    }
+    void closed(Node element) override {
+        if (!usable_) return;
+        if (open_.size() < 2 || open_.back().node != element) return reshaped();
+        const Open done = open_.back();
+        open_.pop_back();
+        open_.back().text.add(done.text);
+        if (done.text.pieces > 0 && done.text.has_acute)
+            marked_elements_.push_back({element, done.order, done.text.length()});
+    }
+    // What it was told no longer holds: the page is walked instead.
+    void reshaped() override { usable_ = false; }
+
+    bool usable() const { return usable_; }
+    // In document order.
+    const std::vector<Node>& marked_texts() const { return marked_texts_; }
+    // In the order they closed.
+    const std::vector<MarkedElement>& marked_elements() const { return marked_elements_; }
+
+    // The same reading, by a walk of the finished tree.
+    static PageReading of(const html::Document& page) {
+        PageReading reading;
+        html::walk(
+            page.root(),
+            [&](Node n) {
+                if (n.tag()) {
+                    reading.opened(n);
+                    return true;
+                }
+                if (n.is_text()) reading.text_added(n);
+                return n.is_document();
+            },
+            [&](Node n) {
+                if (n.tag()) reading.closed(n);
+            });
+        return reading;
+    }
+
+  private:
+    struct Open {
+        TextSummary text;
+        Node node;
+        std::size_t order = 0;
+    };
+    std::vector<Open> open_;
+    std::size_t order_ = 0;
+    bool usable_ = true;
+    std::vector<Node> marked_texts_;
+    std::vector<MarkedElement> marked_elements_;
+};
 
 struct Candidate {
     std::size_t selector;
@@ -73,37 +209,17 @@ struct Candidate {
     std::size_t length;
 };
 
-std::optional<Node> shortest_candidate(const html::Document& page) {
-    const auto& selectors = candidate_selectors();
-    struct Open {
-        TextSummary text;
-        std::size_t order;
-    };
-    std::vector<Open> open;
+// The shortest of the marked elements that match a selector and that the parse read
+// whole (a candidate it was cut inside may have lost letters).
+std::optional<Node> shortest_candidate(const html::Document& page, const PageReading& reading) {
+    const CandidateNames names(page);
     std::vector<Candidate> candidates;
-    std::size_t order = 0;
-    html::walk(
-        page.root(),
-        [&](Node n) {
-            if (n.is_element() || n.is_document()) {
-                open.push_back({{}, order++});
-                return true;
-            }
-            if (n.is_text() && !open.empty()) open.back().text.add(summarize_piece(n.text()));
-            return false;
-        },
-        [&](Node n) {
-            if (!(n.is_element() || n.is_document())) return;
-            const Open done = open.back();
-            open.pop_back();
-            if (!open.empty()) open.back().text.add(done.text);
-            // A candidate the parse was cut inside may have lost letters.
-            if (done.text.pieces == 0 || !done.text.has_acute || !page.is_whole(n)) return;
-            for (std::size_t s = 0; s < selectors.size(); ++s) {
-                if (selectors[s].matches(n))
-                    candidates.push_back({s, done.order, n, done.text.length()});
-            }
+    for (const MarkedElement& element : reading.marked_elements()) {
+        if (!page.is_whole(element.node)) continue;
+        names.match(element.node, [&](std::size_t selector) {
+            candidates.push_back({selector, element.order, element.node, element.length});
         });
+    }
     if (candidates.empty()) return std::nullopt;
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.selector != b.selector ? a.selector < b.selector : a.order < b.order;
@@ -115,15 +231,8 @@ std::optional<Node> shortest_candidate(const html::Document& page) {
     return best->node;
 }
 
-}  // namespace
-
-std::string fallback_address(std::u32string_view word) {
-    return std::string(FALLBACK_SITE_ROOT) + "dict/newsum/" +
-           url::encode_path_segment(u32_to_utf8(word));
-}
-
-std::optional<LookupResult> extract_fallback(const html::Document& page) {
-    const std::optional<Node> candidate = shortest_candidate(page);
+std::optional<LookupResult> extract(const html::Document& page, const PageReading& reading) {
+    const std::optional<Node> candidate = shortest_candidate(page, reading);
     // A cut page's text is not all of it.
     if (!candidate && page.cut()) return std::nullopt;
     const Node chosen_node = candidate ? *candidate : page.root();
@@ -145,8 +254,27 @@ std::optional<LookupResult> extract_fallback(const html::Document& page) {
     result.accent_index = accent_index;
     result.accented =
         accent_index ? _insert_combining_acute(result.plain, accent_index) : result.plain;
-    result.other_accented = fallback_other_stresses(page, result);
+    result.other_accented = fallback_other_stresses(page, reading.marked_texts(), result);
     return result;
+}
+
+}  // namespace
+
+std::string fallback_address(std::u32string_view word) {
+    return std::string(FALLBACK_SITE_ROOT) + "dict/newsum/" +
+           url::encode_path_segment(u32_to_utf8(word));
+}
+
+std::optional<LookupResult> extract_fallback(const html::Document& page) {
+    return extract(page, PageReading::of(page));
+}
+
+PageResult read_fallback_page(std::string_view body, std::string_view content_type) {
+    PageReading reading;
+    html::Document page = parse_page(body, content_type, &reading);
+    std::optional<LookupResult> result =
+        reading.usable() ? extract(page, reading) : extract_fallback(page);
+    return {std::move(page), std::move(result)};
 }
 
 }  // namespace lirvanto

@@ -8,9 +8,8 @@ namespace lirvanto::headword {
 
 using html::Node;
 
-bool is_container(Node element) {
-    return element.has_tag("b") || element.has_tag("strong") || element.has_tag("span") ||
-           element.has_tag("div");
+ContainerNames container_names(const html::Names& names) {
+    return {names.of("b"), names.of("strong"), names.of("span"), names.of("div")};
 }
 
 Reading read(Node container, std::size_t kept_at_most) {

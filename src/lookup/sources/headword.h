@@ -17,9 +17,18 @@ namespace lirvanto::headword {
 // The class of the element that wraps a stressed letter.
 inline constexpr std::string_view STRESS_CLASS = "nagolos";
 
-// Whether an element can hold a headword: b, strong, span or div. A stress element's
-// headword is its nearest such proper ancestor, else its parent.
-bool is_container(html::Node element);
+// The elements that can hold a headword: b, strong, span and div, by the names of one
+// page, for a pass over all its elements. A stress element's headword is its nearest such
+// proper ancestor, else its parent.
+struct ContainerNames {
+    html::Name b, strong, span, div;
+
+    // Whether an element of that tag can.
+    bool holds(html::Name tag) const {
+        return tag && (tag == b || tag == strong || tag == span || tag == div);
+    }
+};
+ContainerNames container_names(const html::Names& names);
 
 // A stress element of the page and the element that holds its headword.
 struct StressElement {

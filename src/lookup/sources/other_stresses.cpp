@@ -126,6 +126,7 @@ std::vector<std::u32string> primary_other_stresses(
 }
 
 std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
+                                                    const std::vector<Node>& marked_texts,
                                                     const LookupResult& result) {
     OtherStresses kept(result);
     const auto offer = [&](std::u32string_view token) {
@@ -138,35 +139,31 @@ std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
         kept.offer(reading.plain, reading.accent_index);
         for (const int index : reading.further_indices) kept.offer(reading.plain, index);
     };
-    html::walk(page.root(), [&](Node n) {
-        if (kept.full()) return false;
-        if (!n.is_text()) return n.is_element() || n.is_document();
+    const auto offer_all = [&](std::string_view span) {
+        const std::u32string decoded = utf8_to_u32(span);
+        std::size_t from = 0;
+        for (std::u32string_view token = next_marked_token(decoded, from);
+             !token.empty() && !kept.full(); token = next_marked_token(decoded, from))
+            offer(token);
+    };
+    for (const Node n : marked_texts) {
+        if (kept.full()) break;
         // A text the parse was cut in may end in part of a word.
-        if (!page.is_whole(n.parent())) return false;
-        // U+0301 in UTF-8; only a node that holds one can hold a marked token.
+        if (!page.is_whole(n.parent())) continue;
         const std::string_view text = n.text();
-        std::size_t mark = text.find(ACUTE_UTF8);
-        if (mark == std::string_view::npos) return false;
-        const auto offer_all = [&](std::string_view span) {
-            const std::u32string decoded = utf8_to_u32(span);
-            std::size_t from = 0;
-            for (std::u32string_view token = next_marked_token(decoded, from);
-                 !token.empty() && !kept.full(); token = next_marked_token(decoded, from))
-                offer(token);
-        };
         // Texts can be long and hold few marks: only the stretch around each mark is
         // decoded, from the character before it that no token holds to the one after it.
         // The tree's texts are well-formed UTF-8, so the stretch decodes as it would within
         // the whole text.
-        while (mark != std::string_view::npos && !kept.full()) {
+        for (std::size_t mark = text.find(ACUTE_UTF8);
+             mark != std::string_view::npos && !kept.full();) {
             const std::size_t begin = token_stretch_begin(text, mark);
             const std::size_t end = token_stretch_end(text, mark);
             const std::string_view stretch = text.substr(begin, end - begin);
             if (could_be_form_of(stretch, result.plain.size())) offer_all(stretch);
             mark = text.find(ACUTE_UTF8, end);
         }
-        return false;
-    });
+    }
     return kept.take();
 }
 

@@ -40,8 +40,10 @@ std::vector<std::u32string> primary_other_stresses(
     const LookupResult& result, std::size_t node_budget);
 
 // The fallback page: every marked token of the page's text, in page order (before the
-// chosen one too), and each further mark of a token.
+// chosen one too), and each further mark of a token. `marked_texts` are the page's text
+// nodes that hold U+0301, in document order.
 std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
+                                                    const std::vector<html::Node>& marked_texts,
                                                     const LookupResult& result);
 
 }  // namespace lirvanto

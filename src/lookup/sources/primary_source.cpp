@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "lookup/html/page.h"
 #include "lookup/sources/headword.h"
 #include "lookup/sources/other_stresses.h"
 #include "lookup/sources/site_settings.h"
@@ -40,44 +41,92 @@ struct PageLandmarks {
     std::size_t nodes = 0;
 };
 
-// One pass over the page. An <audio> is the first one of every heading still open
-// without one, so each heading is settled once and the pass stays linear however the
-// headings nest; likewise each stress element's container is the innermost one open.
-PageLandmarks find_landmarks(const html::Document& page) {
-    static const html::Selector heading = html::Selector::parse("h4.text-uppercase");
-    PageLandmarks found;
-    std::vector<std::size_t> open_without_audio;
-    std::vector<Node> open_containers;
-    html::walk(
-        page.root(),
-        [&](Node n) {
-            ++found.nodes;
-            if (!n.is_element()) return n.is_document();
-            if (n.has_class(headword::STRESS_CLASS)) {
-                found.stresses.push_back(
-                    {n, open_containers.empty() ? n.parent() : open_containers.back()});
-            }
-            if (headword::is_container(n)) open_containers.push_back(n);
-            if (n.has_tag("audio")) {
-                if (!found.first_audio) found.first_audio = n;
-                for (std::size_t i : open_without_audio) found.headings[i].second = n;
-                open_without_audio.clear();
-            }
-            if (heading.matches(n)) {
-                open_without_audio.push_back(found.headings.size());
-                found.headings.emplace_back(n, Node());
-            }
-            return true;
-        },
-        [&](Node n) {
-            if (!open_containers.empty() && open_containers.back() == n) open_containers.pop_back();
-            if (!open_without_audio.empty() &&
-                found.headings[open_without_audio.back()].first == n) {
-                open_without_audio.pop_back();
-            }
-        });
-    return found;
-}
+// The names the reading tests every element for, as the page stores them.
+struct LandmarkNames {
+    explicit LandmarkNames(const html::Names& names)
+        : containers(headword::container_names(names)),
+          audio(names.of("audio")),
+          h4(names.of("h4")),
+          class_attribute(names.of("class")) {}
+
+    headword::ContainerNames containers;
+    html::Name audio, h4, class_attribute;
+};
+
+// The page's landmarks, told of the tree in document order: as the parse builds it
+// (TreeObserver), or by a walk of the finished tree. An <audio> is the first one of every
+// heading still open without one, so each heading is settled once and the reading stays
+// linear however the headings nest; likewise each stress element's container is the
+// innermost one open.
+class LandmarkReading final : public html::TreeObserver {
+  public:
+    void began(const html::Names& names) override { names_.emplace(names); }
+    void text_added(Node) override { ++found_.nodes; }
+    void comment_added(Node) override { ++found_.nodes; }
+    void opened(Node n) override {
+        ++found_.nodes;
+        const html::Name tag = n.tag();
+        const std::optional<std::string_view> classes = n.attribute(names_->class_attribute);
+        if (classes && html::class_list_holds(*classes, headword::STRESS_CLASS)) {
+            found_.stresses.push_back(
+                {n, open_containers_.empty() ? n.parent() : open_containers_.back()});
+        }
+        if (names_->containers.holds(tag)) open_containers_.push_back(n);
+        if (tag == names_->audio) {
+            if (!found_.first_audio) found_.first_audio = n;
+            for (std::size_t i : open_without_audio_) found_.headings[i].second = n;
+            open_without_audio_.clear();
+        }
+        if (tag == names_->h4 && classes && html::class_list_holds(*classes, "text-uppercase")) {
+            open_without_audio_.push_back(found_.headings.size());
+            found_.headings.emplace_back(n, Node());
+        }
+    }
+    void closed(Node n) override {
+        if (!open_containers_.empty() && open_containers_.back() == n) open_containers_.pop_back();
+        if (!open_without_audio_.empty() && found_.headings[open_without_audio_.back()].first == n)
+            open_without_audio_.pop_back();
+    }
+    // What it was told no longer holds: the page is walked instead.
+    void reshaped() override { usable_ = false; }
+
+    bool usable() const { return usable_; }
+    const PageLandmarks& landmarks() const { return found_; }
+
+    // The same reading, by a walk of the finished tree.
+    static PageLandmarks of(const html::Document& page) {
+        LandmarkReading reading;
+        reading.began(page.names());
+        html::walk(
+            page.root(),
+            [&](Node n) {
+                if (n.tag()) {
+                    reading.opened(n);
+                    return true;
+                }
+                if (n.is_text()) reading.text_added(n);
+                if (n.is_comment()) reading.comment_added(n);
+                return n.is_document();
+            },
+            [&](Node n) {
+                if (n.tag()) reading.closed(n);
+            });
+        return std::move(reading.found_);
+    }
+
+  private:
+    static PageLandmarks with_the_document() {
+        PageLandmarks found;
+        found.nodes = 1;
+        return found;
+    }
+
+    std::optional<LandmarkNames> names_;
+    PageLandmarks found_ = with_the_document();
+    std::vector<std::size_t> open_without_audio_;
+    std::vector<Node> open_containers_;
+    bool usable_ = true;
+};
 
 // The stress elements whose container the parse read to its end: a container cut short
 // may read as the word with another stress. Those inside a whole one are whole too.
@@ -103,8 +152,9 @@ std::string primary_address(std::u32string_view word) {
     return std::string(PRIMARY_SITE_ROOT) + "index.php?swrd=" + url::form_encode(u32_to_utf8(word));
 }
 
-std::optional<LookupResult> extract_primary(const html::Document& page) {
-    const PageLandmarks landmarks = find_landmarks(page);
+namespace {
+
+std::optional<LookupResult> extract(const html::Document& page, const PageLandmarks& landmarks) {
     if (landmarks.stresses.empty()) return std::nullopt;
     const auto& [stress, container] = landmarks.stresses.front();
     // A headword the parse was cut inside may have lost letters: no headword is better
@@ -130,6 +180,20 @@ std::optional<LookupResult> extract_primary(const html::Document& page) {
     result.other_accented = primary_other_stresses(whole_stresses(page, landmarks.stresses),
                                                    reading, result, 2 * landmarks.nodes);
     return result;
+}
+
+}  // namespace
+
+std::optional<LookupResult> extract_primary(const html::Document& page) {
+    return extract(page, LandmarkReading::of(page));
+}
+
+PageResult read_primary_page(std::string_view body, std::string_view content_type) {
+    LandmarkReading reading;
+    html::Document page = parse_page(body, content_type, &reading);
+    std::optional<LookupResult> result =
+        reading.usable() ? extract(page, reading.landmarks()) : extract_primary(page);
+    return {std::move(page), std::move(result)};
 }
 
 }  // namespace lirvanto

@@ -13,11 +13,9 @@
 
 namespace lirvanto {
 
-namespace {
-
 // The sequences of more than one byte, read as the Unicode Standard's table of well-formed
 // UTF-8 says: ill-formed ones end at the first byte that cannot continue them.
-Utf8Char decode_multibyte(std::string_view s, std::size_t at) {
+Utf8Char detail::decode_multibyte_at(std::string_view s, std::size_t at) {
     const auto b0 = static_cast<unsigned char>(s[at]);
     std::size_t need;
     char32_t cp;
@@ -49,28 +47,6 @@ Utf8Char decode_multibyte(std::string_view s, std::size_t at) {
     }
     if (i <= need) return {REPLACEMENT_CHARACTER, i, false};
     return {cp, need + 1, true};
-}
-
-}  // namespace
-
-Utf8Char decode_utf8_at(std::string_view bytes, std::size_t at) {
-    // The fast paths of what pages are made of: ASCII and two-byte sequences (Cyrillic).
-    const auto b0 = static_cast<unsigned char>(bytes[at]);
-    if (b0 < 0x80) return {b0, 1, true};
-    if (b0 >= 0xC2 && b0 <= 0xDF && at + 1 < bytes.size() &&
-        (static_cast<unsigned char>(bytes[at + 1]) & 0xC0) == 0x80) {
-        return {(static_cast<char32_t>(b0 & 0x1F) << 6) |
-                    (static_cast<unsigned char>(bytes[at + 1]) & 0x3F),
-                2, true};
-    }
-    return decode_multibyte(bytes, at);
-}
-
-std::size_t utf8_char_start_before(std::string_view bytes, std::size_t at) {
-    std::size_t start = at - 1;
-    while (start > 0 && at - start < 4 && (static_cast<unsigned char>(bytes[start]) & 0xC0) == 0x80)
-        --start;
-    return start;
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -238,12 +214,6 @@ bool is_stress_mark(char32_t c) { return c == COMBINING_ACUTE || c == COMBINING_
 
 bool is_capital(char32_t c) {
     return (c >= 0x0410 && c <= 0x042F) || c == 0x0404 || c == 0x0406 || c == 0x0407 || c == 0x0490;
-}
-
-bool is_token_char(char32_t c) {
-    return (c >= 0x0410 && c <= 0x044F) || c == 0x0404 || c == 0x0454 || c == 0x0406 ||
-           c == 0x0456 || c == 0x0407 || c == 0x0457 || c == 0x0490 || c == 0x0491 || c == 0x02BC ||
-           c == U'\'' || c == U'-' || c == COMBINING_ACUTE;
 }
 
 std::u32string_view trim(std::u32string_view text) {

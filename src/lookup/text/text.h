@@ -24,11 +24,34 @@ struct Utf8Char {
     std::size_t length;
     bool well_formed;
 };
+namespace detail {
+// decode_utf8_at past its fast paths.
+Utf8Char decode_multibyte_at(std::string_view bytes, std::size_t at);
+}  // namespace detail
+
 // The character that starts at `at` (< bytes.size()). Every UTF-8 reading of the program
-// goes through this one decoder.
-Utf8Char decode_utf8_at(std::string_view bytes, std::size_t at);
+// goes through this one decoder. Its fast paths, for what pages are made of (ASCII and
+// two-byte sequences, Cyrillic among them), are inline: the readers of a page's texts
+// call it for every character.
+inline Utf8Char decode_utf8_at(std::string_view bytes, std::size_t at) {
+    const auto b0 = static_cast<unsigned char>(bytes[at]);
+    if (b0 < 0x80) return {b0, 1, true};
+    if (b0 >= 0xC2 && b0 <= 0xDF && at + 1 < bytes.size() &&
+        (static_cast<unsigned char>(bytes[at + 1]) & 0xC0) == 0x80) {
+        return {(static_cast<char32_t>(b0 & 0x1F) << 6) |
+                    (static_cast<unsigned char>(bytes[at + 1]) & 0x3F),
+                2, true};
+    }
+    return detail::decode_multibyte_at(bytes, at);
+}
+
 // Where the character that ends just before `at` (> 0) starts, for well-formed UTF-8.
-std::size_t utf8_char_start_before(std::string_view bytes, std::size_t at);
+inline std::size_t utf8_char_start_before(std::string_view bytes, std::size_t at) {
+    std::size_t start = at - 1;
+    while (start > 0 && at - start < 4 && (static_cast<unsigned char>(bytes[start]) & 0xC0) == 0x80)
+        --start;
+    return start;
+}
 
 std::u32string utf8_to_u32(std::string_view bytes);
 // Appends the code points of `bytes` to `out`, decoded as utf8_to_u32 does.
@@ -51,7 +74,12 @@ bool is_stress_mark(char32_t c);
 // А–Я, Є, І, Ї, Ґ.
 bool is_capital(char32_t c);
 // The fallback page's token characters: А–я, Є є, І і, Ї ї, Ґ ґ, ʼ, ', - and U+0301.
-bool is_token_char(char32_t c);
+// Inline: the fallback tests every character around each mark of its page.
+inline bool is_token_char(char32_t c) {
+    return (c >= 0x0410 && c <= 0x044F) || c == 0x0404 || c == 0x0454 || c == 0x0406 ||
+           c == 0x0456 || c == 0x0407 || c == 0x0457 || c == 0x0490 || c == 0x0491 || c == 0x02BC ||
+           c == U'\'' || c == U'-' || c == COMBINING_ACUTE;
+}
 
 std::u32string_view trim(std::u32string_view text);
 // `text` without its stress marks: сло́во and сло̀во become слово.

@@ -128,7 +128,7 @@ TEST(OddPages, ReadAsABrowserReadsThemOnEveryRelease) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(extract_primary(parse_page(c.body, c.content_type)), c.primary);
+        EXPECT_EQ(test::read_both_ways(extract_primary, c.body, c.content_type), c.primary);
     }
 }
 
@@ -150,7 +150,7 @@ TEST(OddPages, FallbackPagesReadTheSame) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(extract_fallback(parse_page(c.body, c.content_type)), c.fallback);
+        EXPECT_EQ(test::read_both_ways(extract_fallback, c.body, c.content_type), c.fallback);
     }
 }
 
@@ -182,16 +182,19 @@ TEST_P(CutAroundTheHeadword, GivesTheWholeHeadwordOrNone) {
 TEST(CutAroundTheHeadword, TakesNoOtherStressFromWhatWasCut) {
     // html, body, b and span; the fillers; then b and span, and the cut at the i.
     const std::size_t primary_fillers = html::Document::MAX_ELEMENTS - 4 - 2;
-    const html::Document primary =
-        html::Document::parse(SLOVO + repeat("<br>", primary_fillers) +
-                              "<b>слов<span class=\"nagolos\">о</span><i></i>бус</b>");
+    const std::string primary_page = SLOVO + repeat("<br>", primary_fillers) +
+                                     "<b>слов<span class=\"nagolos\">о</span><i></i>бус</b>";
+    const html::Document primary = html::Document::parse(primary_page);
     EXPECT_EQ(extract_primary(primary), SLOVO_RESULT);
+    EXPECT_EQ(test::read_both_ways(extract_primary, primary_page, UTF8), SLOVO_RESULT);
     // html, body and span; the fillers; then p, and the cut at the i.
     const std::size_t fallback_fillers = html::Document::MAX_ELEMENTS - 3 - 1;
-    const html::Document fallback =
-        html::Document::parse("<span class=\"hword\">сло\u0301во</span>" +
-                              repeat("<br>", fallback_fillers) + "<p>слово\u0301<i></i>м</p>");
+    const std::string fallback_page = "<span class=\"hword\">сло\u0301во</span>" +
+                                      repeat("<br>", fallback_fillers) +
+                                      "<p>слово\u0301<i></i>м</p>";
+    const html::Document fallback = html::Document::parse(fallback_page);
     EXPECT_EQ(extract_fallback(fallback), SLOVO_RESULT);
+    EXPECT_EQ(test::read_both_ways(extract_fallback, fallback_page, UTF8), SLOVO_RESULT);
     EXPECT_EQ(fallback.cut(), html::CutReason::elements);
 }
 

@@ -120,6 +120,7 @@ TEST(OtherStresses, AreTheSameLettersWithAnotherStressInPageOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.extract(test::body_page(c.body)), c.expected) << c.body;
+        test::read_both_ways(c.extract, c.body, "text/html; charset=utf-8");
     }
 }
 

@@ -1,0 +1,109 @@
+// Extraction against the bare parse within one process, the way the program parses: warm
+// caches and allocator, one page after another. Each round runs a few of one and then a
+// few of the other on the same page, in turn first, so that the machine's other work
+// falls on both alike, and times each with the thread's own processor time. The first of
+// each few is not counted: right after the other kind, the allocator's free lists are
+// shaped by the other's tree, which is neither's own case (one parse interleaved with the
+// other gives either side up to a fifth more or less). Prints the medians and their
+// ratio:
+//   lirvanto_extraction_floor primary|fallback FILE [ROUNDS]
+// The bare parse is libxml2's HTML parser with its own tree builder (as
+// lirvanto_bare_parse); the extraction is what follows a response: decoding the body,
+// our parse, the source's reading and freeing the tree.
+
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lookup/sources/fallback_source.h"
+#include "lookup/sources/primary_source.h"
+
+namespace {
+
+std::optional<std::string> read_file(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return std::nullopt;
+    std::string content;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return std::nullopt;
+    return content;
+}
+
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+bool bare_parse(const std::string& page) {
+    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
+                                    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                        HTML_PARSE_NONET | HTML_PARSE_COMPACT);
+    const bool parsed = doc != nullptr;
+    xmlFreeDoc(doc);
+    return parsed;
+}
+
+bool extract(const std::string& page, bool primary) {
+    constexpr std::string_view CONTENT_TYPE = "text/html; charset=utf-8";
+    return (primary ? lirvanto::read_primary_page(page, CONTENT_TYPE)
+                    : lirvanto::read_fallback_page(page, CONTENT_TYPE))
+        .result.has_value();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string site = argc > 1 ? argv[1] : "";
+    if (argc < 3 || argc > 4 || (site != "primary" && site != "fallback")) {
+        std::cerr << "usage: lirvanto_extraction_floor primary|fallback FILE [ROUNDS]\n";
+        return 2;
+    }
+    const std::optional<std::string> page = read_file(argv[2]);
+    if (!page) {
+        std::cerr << "lirvanto_extraction_floor: cannot read " << argv[2] << "\n";
+        return 1;
+    }
+    const int rounds = argc == 4 ? std::max(1, std::atoi(argv[3])) : 31;
+    const bool primary = site == "primary";
+    bool found = extract(*page, primary);  // warms both up
+    bare_parse(*page);
+    constexpr int RUNS_OF_ONE_KIND = 4;  // the first of them not counted
+    std::vector<double> extraction, bare;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool bare_now = (turn == 0) == (round % 2 == 0);
+            for (int run = 0; run < RUNS_OF_ONE_KIND; ++run) {
+                const double start = thread_cpu_ms();
+                if (bare_now) {
+                    bare_parse(*page);
+                } else {
+                    found = extract(*page, primary) && found;
+                }
+                if (run > 0) (bare_now ? bare : extraction).push_back(thread_cpu_ms() - start);
+            }
+        }
+    }
+    const double e = median(extraction), b = median(bare);
+    std::printf("extraction %.2f ms, bare parse %.2f ms: %.3fx%s\n", e, b, e / b,
+                found ? "" : " (the source found nothing)");
+    return 0;
+}
