@@ -116,16 +116,6 @@ void MarkupBudget::compact_marks() {
     marks_head_ = 0;
 }
 
-void MarkupBudget::mark_end_tag(std::size_t at) {
-    // The first ">" after one end tag's name is the next one's too while it lies ahead of
-    // it: a page of end tags without one is read through once, not at each.
-    if (next_close_ < at + 2) {
-        next_close_ = find_byte(page_, at + 2, page_.size(), '>');
-        if (next_close_ == page_.size()) next_close_ = page_.size() + 1;
-    }
-    marks_.push_back({at, std::min(next_close_ + 1, page_.size())});
-}
-
 std::size_t MarkupBudget::affordable(std::size_t fed, std::size_t n, std::size_t depth) {
     const std::uint64_t remaining = left();
     const std::size_t limit = fed + n;

@@ -129,7 +129,15 @@ class MarkupBudget {
     std::vector<Mark> marks_;
     std::size_t marks_head_ = 0;
     // Notes the end tag whose "<" is at `at`, outside comments, text and tags.
-    void mark_end_tag(std::size_t at);
+    void mark_end_tag(std::size_t at) {
+        // The first ">" after one end tag's name is the next one's too while it lies ahead
+        // of it: a page of end tags without one is read through once, not at each.
+        if (next_close_ < at + 2) {
+            next_close_ = find_byte(page_, at + 2, page_.size(), '>');
+            if (next_close_ == page_.size()) next_close_ = page_.size() + 1;
+        }
+        marks_.push_back({at, std::min(next_close_ + 1, page_.size())});
+    }
     void drop_mark() {
         ++marks_head_;
         if (marks_head_ == marks_.size()) {
