@@ -19,6 +19,9 @@ QFont make_font(const FontSpec& wanted) {
     // Japanese in a Japanese face: where the fallback prefers a Chinese one, the same
     // characters would take Chinese shapes.
     families << QString::fromLatin1(JAPANESE_FAMILY);
+#if !defined(Q_OS_MACOS) && !defined(Q_OS_WIN)
+    families << QString::fromLatin1(EMOJI_FAMILY);
+#endif
     font.setFamilies(families);
     font.setPointSize(wanted.points);
     return font;

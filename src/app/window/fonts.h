@@ -29,6 +29,13 @@ inline constexpr const char* JAPANESE_FAMILY = "Yu Gothic UI";
 inline constexpr const char* JAPANESE_FAMILY = "Noto Sans CJK JP";
 #endif
 
+#if !defined(Q_OS_MACOS) && !defined(Q_OS_WIN)
+// The colour face asked for the buttons' pictographs (the loudspeaker and speaking head),
+// after the Japanese one. Unnamed, fontconfig's fallback finds it only after trying some
+// twenty other families, one match each, for every font engine that first meets one.
+inline constexpr const char* EMOJI_FAMILY = "Noto Color Emoji";
+#endif
+
 inline constexpr FontSpec MAIN_FONT{FONT_FAMILY, 16};
 inline constexpr FontSpec BUTTON_FONT{FONT_FAMILY, 14};
 inline constexpr FontSpec SMALL_FONT{FONT_FAMILY, 12};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/window/button_size.h"
+#include "app/window/fixed_size_button.h"
 
 namespace lirvanto {
 
@@ -21,17 +22,6 @@ namespace {
 
 // QLineEdit's size hint is this many 'x' wide, plus its frame and margins.
 constexpr int LINE_EDIT_HINT_CHARS = 17;
-
-// A button of fixed size (size_button_row sizes each from all its texts) answers the
-// layout's question for its size hint with that size: QPushButton's own hint would lay its
-// text out once more, and for the loudspeaker sign that decodes the emoji's picture again.
-class FixedSizeButton : public QPushButton {
-  public:
-    using QPushButton::QPushButton;
-    QSize sizeHint() const override {
-        return minimumSize() == maximumSize() ? minimumSize() : QPushButton::sizeHint();
-    }
-};
 
 }  // namespace
 
@@ -59,7 +49,7 @@ QLabel* make_label(const QString& text, const FontSpec& font) {
     return label;
 }
 
-QPushButton* make_button(const QString& text, const FontSpec& font) {
+FixedSizeButton* make_button(const QString& text, const FontSpec& font) {
     auto* button = new FixedSizeButton(text);
     button->setFont(make_font(font));
     button->setAutoDefault(false);

@@ -18,6 +18,8 @@ class QWidget;
 
 namespace lirvanto {
 
+class FixedSizeButton;
+
 // A row's padding above and below, in pixels.
 struct RowPadding {
     int above;
@@ -35,8 +37,9 @@ void add_padded(QHBoxLayout* row, QWidget* widget, int padding = 0);
 QLabel* make_label(const QString& text, const FontSpec& font);
 
 // A button that never takes Return as "the default button", and takes the focus from
-// Tab only: after a click the keyboard stays with the word field.
-QPushButton* make_button(const QString& text, const FontSpec& font);
+// Tab only: after a click the keyboard stays with the word field. It keeps the layouts of
+// the texts size_button_row sizes it for, and paints them.
+FixedSizeButton* make_button(const QString& text, const FontSpec& font);
 
 // Widths are given in characters of the widget's own font, counted as its digit zero.
 int char_width(const QFont& font);
@@ -45,7 +48,7 @@ int width_in_chars(QPushButton* button, int chars);
 
 // One button of a row, with every text it ever shows.
 struct RowButton {
-    QPushButton* button;
+    FixedSizeButton* button;
     QStringList texts;
     int min_width = 0;
 };

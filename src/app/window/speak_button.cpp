@@ -2,14 +2,15 @@
 
 #include <QPushButton>
 
+#include "app/window/fixed_size_button.h"
 #include "app/window/fonts.h"
 #include "app/window/layout.h"
 #include "app/window/speech_texts.h"
 
 namespace lirvanto {
 
-QPushButton* make_speak_button() {
-    QPushButton* button = make_button(texts::speak_button(), SMALL_FONT);
+FixedSizeButton* make_speak_button() {
+    FixedSizeButton* button = make_button(texts::speak_button(), SMALL_FONT);
     button->setFocusPolicy(Qt::NoFocus);
     paint_speak_button(button, false);
     return button;

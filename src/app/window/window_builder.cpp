@@ -18,6 +18,7 @@
 
 #include "app/window/button_colours.h"
 #include "app/window/display.h"
+#include "app/window/fixed_size_button.h"
 #include "app/window/fonts.h"
 #include "app/window/history_list.h"
 #include "app/window/layout.h"
@@ -68,43 +69,49 @@ void build_word_row(QVBoxLayout* column, WindowWidgets& w, QLabel*& word_label) 
     w.entry->setFont(make_font(MAIN_FONT));
     set_width_in_chars(w.entry, WORD_FIELD_CHARS);
     add_padded(row, w.entry, WIDGET_PADDING);
-    w.btn_fetch = make_button(texts::fetch_button(), BUTTON_FONT);
-    add_padded(row, w.btn_fetch, WIDGET_PADDING);
+    FixedSizeButton* fetch = make_button(texts::fetch_button(), BUTTON_FONT);
+    w.btn_fetch = fetch;
+    add_padded(row, fetch, WIDGET_PADDING);
     row->addStretch(1);
-    size_button_row({{w.btn_fetch, {texts::fetch_button()}}});
+    size_button_row({{fetch, {texts::fetch_button()}}});
 }
 
 void build_clipboard_row(QVBoxLayout* column, WindowWidgets& w) {
     QHBoxLayout* row = add_row(column, CLIPBOARD_ROW);
-    w.btn_clip_toggle = make_button(texts::clipboard_off(), SMALL_FONT);
-    const ButtonColours colours = record_button_colours(w.btn_clip_toggle);
+    FixedSizeButton* toggle = make_button(texts::clipboard_off(), SMALL_FONT);
+    w.btn_clip_toggle = toggle;
+    const ButtonColours colours = record_button_colours(toggle);
     w.clip_btn_default_bg = colours.background;
     w.clip_btn_default_active_bg = colours.active_background;
-    add_padded(row, w.btn_clip_toggle, WIDGET_PADDING);
-    w.btn_paste = make_button(texts::paste_button(), SMALL_FONT);
-    add_padded(row, w.btn_paste, WIDGET_PADDING);
-    w.btn_copy = make_button(texts::copy_button(), SMALL_FONT);
-    add_padded(row, w.btn_copy, WIDGET_PADDING);
-    size_button_row({{w.btn_clip_toggle,
+    add_padded(row, toggle, WIDGET_PADDING);
+    FixedSizeButton* paste = make_button(texts::paste_button(), SMALL_FONT);
+    w.btn_paste = paste;
+    add_padded(row, paste, WIDGET_PADDING);
+    FixedSizeButton* copy = make_button(texts::copy_button(), SMALL_FONT);
+    w.btn_copy = copy;
+    add_padded(row, copy, WIDGET_PADDING);
+    size_button_row({{toggle,
                       {texts::clipboard_off(), texts::clipboard_on()},
-                      width_in_chars(w.btn_clip_toggle, CLIP_TOGGLE_CHARS)},
-                     {w.btn_paste, {texts::paste_button()}},
-                     {w.btn_copy, {texts::copy_button()}}});
+                      width_in_chars(toggle, CLIP_TOGGLE_CHARS)},
+                     {paste, {texts::paste_button()}},
+                     {copy, {texts::copy_button()}}});
 }
 
 // Disabled until a lookup finds a recording; the speak button until there is a word to say.
 void build_audio_row(QVBoxLayout* column, WindowWidgets& w, const char* site_label) {
     QHBoxLayout* row = add_row(column, AUDIO_ROW);
-    w.btn_audio = make_button(texts::audio_button(site_label), SMALL_FONT);
-    const ButtonColours colours = record_button_colours(w.btn_audio);
+    FixedSizeButton* audio = make_button(texts::audio_button(site_label), SMALL_FONT);
+    w.btn_audio = audio;
+    const ButtonColours colours = record_button_colours(audio);
     w.audio_btn_default_bg = colours.background;
     w.audio_btn_default_active_bg = colours.active_background;
-    w.btn_audio->setEnabled(false);
-    add_padded(row, w.btn_audio, WIDGET_PADDING);
-    w.btn_speak = make_speak_button();
-    add_padded(row, w.btn_speak, WIDGET_PADDING);
-    size_button_row({{w.btn_audio, {texts::audio_button(site_label), texts::audio_available()}},
-                     {w.btn_speak, {texts::speak_button()}}});
+    audio->setEnabled(false);
+    add_padded(row, audio, WIDGET_PADDING);
+    FixedSizeButton* speak = make_speak_button();
+    w.btn_speak = speak;
+    add_padded(row, speak, WIDGET_PADDING);
+    size_button_row({{audio, {texts::audio_button(site_label), texts::audio_available()}},
+                     {speak, {texts::speak_button()}}});
 }
 
 QLabel* build_heading(QVBoxLayout* column, const QString& text) {

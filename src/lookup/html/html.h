@@ -185,7 +185,8 @@ class TreeObserver {
     virtual ~TreeObserver() = default;
     virtual void began(const Names& names) = 0;
     virtual void opened(Node element) = 0;
-    virtual void text_added(Node text) = 0;
+    // `content` is text.text(), at hand.
+    virtual void text_added(Node text, std::string_view content) = 0;
     virtual void comment_added(Node comment) = 0;
     virtual void closed(Node element) = 0;
     virtual void reshaped() = 0;

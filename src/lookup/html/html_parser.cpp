@@ -15,6 +15,7 @@
 #include <libxml/xmlIO.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,9 @@ constexpr double SLOWDOWN = 1;
 constexpr double PARSE_SECONDS_MINIMUM = 2 * SLOWDOWN;
 constexpr double PARSE_SECONDS_PER_MIB = 0.25 * SLOWDOWN;
 constexpr std::size_t READ_CHUNK = 16 * 1024;
+// The clock is read at every few of the parser's reads, not at each: the thread's
+// processor time takes a system call, and the parser reads 4 KB at a time.
+constexpr unsigned READS_PER_CLOCK_READING = 8;
 
 std::atomic<bool> parse_time_limited{true};
 
@@ -69,6 +73,31 @@ bool is_always_kept(const xmlChar* name) {
     return n == "class" || n == "id" || n == "src" || n == "href";
 }
 
+// Whether the dictionary holds a name the parser hands over. Tags and attributes repeat
+// their names throughout a page, so the answers for recent names are kept: asking the
+// dictionary walks its pools. A name it holds stays in it while it lives, so a kept "yes"
+// never goes stale; a kept "no" at an address reused since costs only a second lookup.
+class OwnedNames {
+  public:
+    void use(xmlDictPtr dict) { dict_ = dict; }
+    bool owns(const xmlChar* name) {
+        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(name) >> 3) % slots_.size()];
+        if (slot.name != name) {
+            slot.name = name;
+            slot.owned = dict_ && xmlDictOwns(dict_, name) == 1;
+        }
+        return slot.owned;
+    }
+
+  private:
+    struct Slot {
+        const xmlChar* name = nullptr;
+        bool owned = false;
+    };
+    xmlDictPtr dict_ = nullptr;
+    std::array<Slot, 64> slots_{};
+};
+
 // One parse: the parser's context, the tree it builds and the guards around it.
 struct ParseState {
     ParseState(std::unique_ptr<xmlDoc, DocFree> document, std::string_view page,
@@ -84,7 +113,10 @@ struct ParseState {
     detail::TreeBuilder tree;
     detail::NodeCaps caps;
     detail::MarkupBudget budget;
-    double deadline = 0;  // in the parsing thread's processor time
+    OwnedNames owned_names;
+    const xmlChar* template_name = nullptr;  // interned
+    double deadline = 0;                     // in the parsing thread's processor time
+    unsigned reads = 0;
     // While a <template> is open, the parser's depth just inside it: its content is no
     // part of the page, as in a browser, and is left out of the tree.
     std::size_t template_depth = 0;
@@ -146,8 +178,8 @@ ParseState& state_of(void* user_data) { return *static_cast<ParseState*>(user_da
 // An attribute without its value. A name the parser interned in the dictionary the tree
 // shares is taken as it is, as the parser's own tree builder does: xmlNewDocProp would
 // look it up again.
-xmlAttrPtr new_attribute(xmlDocPtr doc, const xmlChar* name) {
-    if (!doc->dict || xmlDictOwns(doc->dict, name) != 1) return xmlNewDocProp(doc, name, nullptr);
+xmlAttrPtr new_attribute(xmlDocPtr doc, OwnedNames& owned, const xmlChar* name) {
+    if (!owned.owns(name)) return xmlNewDocProp(doc, name, nullptr);
     auto* attr = static_cast<xmlAttrPtr>(xmlMalloc(sizeof(xmlAttr)));
     if (!attr) return nullptr;
     std::memset(attr, 0, sizeof(xmlAttr));
@@ -181,13 +213,13 @@ struct KeptAttributes {
 };
 
 // Gives `node` the attributes at `kept` of `attributes`, in their order.
-void set_attributes(xmlDocPtr doc, xmlNodePtr node, const xmlChar** attributes,
+void set_attributes(xmlDocPtr doc, OwnedNames& owned, xmlNodePtr node, const xmlChar** attributes,
                     const KeptAttributes& kept) {
     xmlAttrPtr last = nullptr;
     for (std::size_t k = 0; k < kept.size(); ++k) {
         const std::size_t i = kept[k];
         // Values come decoded; xmlNewDocProp would read "&" in them as a reference again.
-        xmlAttrPtr attr = new_attribute(doc, attributes[2 * i]);
+        xmlAttrPtr attr = new_attribute(doc, owned, attributes[2 * i]);
         if (!attr) break;
         if (const xmlChar* value = attributes[2 * i + 1]) {
             xmlNodePtr text = xmlNewDocText(doc, value);
@@ -227,17 +259,19 @@ void start_element(void* user_data, const xmlChar* name, const xmlChar** attribu
     // A name the parser interned is the tree's too (they share the dictionary): taken as
     // it is, it needs no second lookup. Names the parser supplies itself are not interned.
     xmlNodePtr node =
-        dict && xmlDictOwns(dict, name) == 1
+        state.owned_names.owns(name)
             ? xmlNewDocNodeEatName(state.doc.get(), nullptr, const_cast<xmlChar*>(name), nullptr)
             : xmlNewDocNode(state.doc.get(), nullptr, name, nullptr);
     if (!node) {
         state.stop(CutReason::nodes);
         return;
     }
-    set_attributes(state.doc.get(), node, attributes, kept);
+    set_attributes(state.doc.get(), state.owned_names, node, attributes, kept);
     state.tree.open(node);
     state.budget.note_element(node->name);
-    if (view(node->name) == "template") state.template_depth = state.tree.open_names().size();
+    const bool is_template =
+        state.template_name ? node->name == state.template_name : view(node->name) == "template";
+    if (is_template) state.template_depth = state.tree.open_names().size();
 }
 
 void end_element(void* user_data, const xmlChar*) {
@@ -273,7 +307,8 @@ void on_message(void*, const char*, ...) {}
 
 // How many bytes of the page to hand the parser now; 0 ends the page.
 std::size_t next_piece(ParseState& state, int length) {
-    if (parse_time_limited && detail::thread_cpu_seconds() > state.deadline)
+    if (parse_time_limited && ++state.reads % READS_PER_CLOCK_READING == 0 &&
+        detail::thread_cpu_seconds() > state.deadline)
         state.stop(CutReason::time);
     if (state.budget.exhausted()) state.stop(CutReason::markup);
     if (state.stopped()) return 0;
@@ -354,6 +389,10 @@ Document Document::parse(std::string_view utf8_html, TreeObserver* observer) {
         state.doc->dict = xmlDictCreate();
     }
     state.budget.use_dict(state.doc->dict);
+    state.owned_names.use(state.doc->dict);
+    // Every element's name is interned there, the parser's own and those the tree adds.
+    state.template_name =
+        xmlDictLookup(state.doc->dict, reinterpret_cast<const xmlChar*>("template"), -1);
     if (observer) observer->began(Names(state.doc->dict, true));
 
     // The page is UTF-8 already, whatever its <meta> says; nothing is fetched. The

@@ -17,7 +17,9 @@ xmlNodePtr TreeBuilder::parent() const {
     return tree_entries_.empty() ? reinterpret_cast<xmlNodePtr>(doc_) : open_[tree_entries_.back()];
 }
 
-bool TreeBuilder::add(xmlNodePtr node) {
+bool TreeBuilder::add(xmlNodePtr node) { return add(node, std::string_view()); }
+
+bool TreeBuilder::add(xmlNodePtr node, std::string_view text) {
     if (!node) return false;
     xmlNodePtr added = xmlAddChild(parent(), node);
     if (!observer_) return true;
@@ -26,7 +28,7 @@ bool TreeBuilder::add(xmlNodePtr node) {
         observer_->reshaped();
         observer_ = nullptr;
     } else if (node->type == XML_TEXT_NODE) {
-        observer_->text_added(Node(node));
+        observer_->text_added(Node(node), text);
     } else {
         observer_->comment_added(Node(node));
     }
@@ -63,7 +65,7 @@ void TreeBuilder::close() {
 bool TreeBuilder::flush_text() {
     xmlNodePtr text = xmlNewDocTextLen(doc_, reinterpret_cast<const xmlChar*>(text_.data()),
                                        static_cast<int>(text_.size()));
-    const bool added = add(text);
+    const bool added = add(text, text_);
     text_.clear();
     return added;
 }

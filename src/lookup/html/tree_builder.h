@@ -51,6 +51,8 @@ class TreeBuilder {
     bool tree_full() const;
 
   private:
+    // Adds `node`; `text` is its content when it is a text.
+    bool add(xmlNodePtr node, std::string_view text);
     void cut_back();
 
     xmlDocPtr doc_;

@@ -88,17 +88,6 @@ std::size_t code_points_in(std::string_view utf8) {
     return utf8.size() - continuation;
 }
 
-// Whether UTF-8 holds U+0301 (CC 81); its lead byte is rare in page texts.
-bool holds_acute(std::string_view utf8) {
-    for (std::size_t at = 0; at + 1 < utf8.size(); ++at) {
-        const void* lead = std::memchr(utf8.data() + at, 0xCC, utf8.size() - 1 - at);
-        if (!lead) return false;
-        at = static_cast<std::size_t>(static_cast<const char*>(lead) - utf8.data());
-        if (utf8[at + 1] == '\x81') return true;
-    }
-    return false;
-}
-
 // The summary of one text node as text_of() would take it (trimmed, dropped when empty),
 // read straight from its UTF-8 instead of decoding it into a new string: pages hold tens
 // of thousands of text nodes. The tree's texts are well-formed UTF-8.
@@ -119,7 +108,7 @@ TextSummary summarize_piece(std::string_view utf8) {
     const std::string_view piece = utf8.substr(begin, end - begin);
     s.letters = code_points_in(piece);
     s.pieces = 1;
-    s.has_acute = holds_acute(piece);
+    s.has_acute = find_combining_acute(piece) != std::string_view::npos;
     return s;
 }
 
@@ -142,13 +131,13 @@ class PageReading final : public html::TreeObserver {
     void opened(Node element) override {
         if (usable_) open_.push_back({{}, element, order_++});
     }
-    void text_added(Node text) override {
+    void text_added(Node text, std::string_view content) override {
         if (!usable_) return;
         // Each text belongs to the element innermost open, or to the document.
         const Node parent = text.parent();
         if (open_.size() == 1 ? !parent.is_document() : parent != open_.back().node)
             return reshaped();
-        const TextSummary piece = summarize_piece(text.text());
+        const TextSummary piece = summarize_piece(content);
         if (piece.has_acute) marked_texts_.push_back(text);
         open_.back().text.add(piece);
     }
@@ -180,7 +169,7 @@ class PageReading final : public html::TreeObserver {
                     reading.opened(n);
                     return true;
                 }
-                if (n.is_text()) reading.text_added(n);
+                if (n.is_text()) reading.text_added(n, n.text());
                 return n.is_document();
             },
             [&](Node n) {

@@ -26,8 +26,6 @@ bool could_clean_to(std::u32string_view chars, std::size_t length) {
     return true;
 }
 
-constexpr std::string_view ACUTE_UTF8 = "\xCC\x81";
-
 // Whether `c` can stand in a marked token (a token character, U+FFFD, or an apostrophe
 // written as ’). A character that cannot ends every token, so tokens read between two such
 // characters are the tokens the whole text gives there.
@@ -155,13 +153,13 @@ std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
         // decoded, from the character before it that no token holds to the one after it.
         // The tree's texts are well-formed UTF-8, so the stretch decodes as it would within
         // the whole text.
-        for (std::size_t mark = text.find(ACUTE_UTF8);
+        for (std::size_t mark = find_combining_acute(text);
              mark != std::string_view::npos && !kept.full();) {
             const std::size_t begin = token_stretch_begin(text, mark);
             const std::size_t end = token_stretch_end(text, mark);
             const std::string_view stretch = text.substr(begin, end - begin);
             if (could_be_form_of(stretch, result.plain.size())) offer_all(stretch);
-            mark = text.find(ACUTE_UTF8, end);
+            mark = find_combining_acute(text, end);
         }
     }
     return kept.take();

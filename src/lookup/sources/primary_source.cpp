@@ -61,7 +61,7 @@ struct LandmarkNames {
 class LandmarkReading final : public html::TreeObserver {
   public:
     void began(const html::Names& names) override { names_.emplace(names); }
-    void text_added(Node) override { ++found_.nodes; }
+    void text_added(Node, std::string_view) override { ++found_.nodes; }
     void comment_added(Node) override { ++found_.nodes; }
     void opened(Node n) override {
         ++found_.nodes;
@@ -104,7 +104,7 @@ class LandmarkReading final : public html::TreeObserver {
                     reading.opened(n);
                     return true;
                 }
-                if (n.is_text()) reading.text_added(n);
+                if (n.is_text()) reading.text_added(n, n.text());
                 if (n.is_comment()) reading.comment_added(n);
                 return n.is_document();
             },

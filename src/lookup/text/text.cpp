@@ -191,10 +191,7 @@ std::string repair_utf8(std::string_view bytes) {
     return out;
 }
 
-bool is_white_space(char32_t c) {
-    if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-    return u_isUWhiteSpace(static_cast<UChar32>(c));
-}
+bool detail::is_unicode_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 bool is_word_char(char32_t c) {
     if (c < 0x80) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,19 @@ inline std::size_t utf8_char_start_before(std::string_view bytes, std::size_t at
     return start;
 }
 
+// Where the first U+0301 (CC 81) at or after `from` stands in UTF-8, or npos. Its lead
+// byte is rare in page texts, so the search runs at memchr's pace.
+inline std::size_t find_combining_acute(std::string_view utf8, std::size_t from = 0) {
+    while (from + 1 < utf8.size()) {
+        const void* lead = std::memchr(utf8.data() + from, 0xCC, utf8.size() - 1 - from);
+        if (!lead) break;
+        from = static_cast<std::size_t>(static_cast<const char*>(lead) - utf8.data());
+        if (utf8[from + 1] == '\x81') return from;
+        ++from;
+    }
+    return std::string_view::npos;
+}
+
 std::u32string utf8_to_u32(std::string_view bytes);
 // Appends the code points of `bytes` to `out`, decoded as utf8_to_u32 does.
 void append_utf8_as_u32(std::u32string& out, std::string_view bytes);
@@ -63,8 +77,17 @@ bool is_valid_utf8(std::string_view bytes);
 // `bytes` with every ill-formed subsequence replaced by U+FFFD.
 std::string repair_utf8(std::string_view bytes);
 
-// Unicode White_Space (U+00A0 included).
-bool is_white_space(char32_t c);
+namespace detail {
+bool is_unicode_white_space(char32_t c);
+}  // namespace detail
+
+// Unicode White_Space (U+00A0 included). Inline for what pages are made of: ASCII, and
+// the letters between U+0100 and U+167F (Cyrillic among them), none of which is white.
+inline bool is_white_space(char32_t c) {
+    if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    if (c >= 0x100 && c < 0x1680) return false;
+    return detail::is_unicode_white_space(c);
+}
 // A letter, digit or other numeric character of any script, or "_"; combining marks are not.
 bool is_word_char(char32_t c);
 // Unicode general category Mn: the combining accents and other marks drawn on a letter.

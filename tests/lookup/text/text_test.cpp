@@ -1,5 +1,7 @@
 #include "lookup/text/text.h"
 
+#include <unicode/uchar.h>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -169,6 +171,11 @@ TEST(CharacterSets, WhiteSpaceIsUnicodeWhiteSpace) {
     }
     for (char32_t c : {U'a', U'\0', U'\u001C', U'\u200B', U'\uFEFF', U'\u0301', U'_'}) {
         EXPECT_FALSE(is_white_space(c)) << std::hex << static_cast<unsigned>(c);
+    }
+    // The inline fast paths agree with ICU's property everywhere.
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (is_white_space(c) != static_cast<bool>(u_isUWhiteSpace(static_cast<UChar32>(c))))
+            ADD_FAILURE() << std::hex << static_cast<unsigned>(c);
     }
     EXPECT_EQ(utf8(trim(U"\u00A0\u3000 слово \n\u2003")), "слово");
     EXPECT_EQ(utf8(trim(U"сл ово")), "сл ово");
