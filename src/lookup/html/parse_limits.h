@@ -125,7 +125,9 @@ class MarkupBudget {
         std::size_t at;
         std::size_t end_tag_end;
     };
-    // Those before marks_head_ are done with; they are dropped now and then, not one by one.
+    // Those before marks_head_ are done with; they are dropped now and then, not one by one,
+    // and often enough that the vector stays small: freeing a block of 64 KB or more in the
+    // middle of a parse has the allocator sort all the small blocks freed so far.
     std::vector<Mark> marks_;
     std::size_t marks_head_ = 0;
     // Notes the end tag whose "<" is at `at`, outside comments, text and tags.
@@ -143,7 +145,7 @@ class MarkupBudget {
         if (marks_head_ == marks_.size()) {
             marks_.clear();
             marks_head_ = 0;
-        } else if (marks_head_ >= 4096 && marks_head_ * 2 >= marks_.size()) {
+        } else if (marks_head_ >= 256 && marks_head_ * 2 >= marks_.size()) {
             compact_marks();
         }
     }
