@@ -242,8 +242,23 @@ bool may_need_rewriting(std::string_view page, std::size_t at) {
     return needs_escaping(page.substr(from, end - from), kind != TextKind::rcdata);
 }
 
+// Whether a "<" followed by `second` opens something the rewriting may change. Found by
+// that byte, which pages hold far fewer of than "<".
+bool may_need_rewriting_after(std::string_view page, char second) {
+    for (std::size_t at = 1; at < page.size(); ++at) {
+        const void* found = std::memchr(page.data() + at, second, page.size() - at);
+        if (!found) return false;
+        at = offset_of(found, page.data());
+        if (page[at - 1] == '<' && may_need_rewriting(page, at - 1)) return true;
+    }
+    return false;
+}
+
 // A page with nothing the rewriting may change is left as it is without reading its tags.
 bool may_need_rewriting(std::string_view page) {
+    // Where the parser reads text elements as a browser does, only "<?" and "<!" can.
+    if (compat::READS_TEXT_ELEMENTS_AS_TEXT)
+        return may_need_rewriting_after(page, '?') || may_need_rewriting_after(page, '!');
     for (std::size_t at = 0; at < page.size(); ++at) {
         const void* lt = std::memchr(page.data() + at, '<', page.size() - at);
         if (!lt) return false;

@@ -33,39 +33,43 @@ bool may_be_in_token(char32_t c) {
     return is_token_char(c) || c == REPLACEMENT_CHARACTER || c == U'\u2019';
 }
 
-// Where the stretch around the character at `at` begins: after the nearest character
-// before it that no token holds, or at the start.
-std::size_t token_stretch_begin(std::string_view utf8, std::size_t at) {
-    while (at > 0) {
-        const std::size_t start = utf8_char_start_before(utf8, at);
-        if (!may_be_in_token(decode_utf8_at(utf8, start).code_point)) return at;
-        at = start;
-    }
-    return 0;
-}
+// The stretch of a text around a mark: from after the nearest character before it that no
+// token holds to the nearest such character after it (or the text's ends). With what
+// decides whether it can hold a form of the result, counted as it is found: without a ’
+// (U+2019) it is one token, whose letters are its characters less its marks.
+struct Stretch {
+    std::size_t begin = 0, end = 0;
+    std::size_t letters = 0;
+    bool joined = false;  // holds a ’
 
-// Where it ends: at the nearest character from `at` on that no token holds, or the end.
-std::size_t token_stretch_end(std::string_view utf8, std::size_t at) {
-    while (at < utf8.size()) {
-        const Utf8Char c = decode_utf8_at(utf8, at);
-        if (!may_be_in_token(c.code_point)) return at;
-        at += c.length;
+    void count(char32_t c) {
+        if (c == COMBINING_ACUTE) return;
+        ++letters;
+        joined = joined || c == U'\u2019';
     }
-    return utf8.size();
-}
+    bool could_be_form_of(std::size_t result_letters) const {
+        return joined || letters == result_letters;
+    }
+};
 
-// Whether a stretch could hold a token of `letters` letters besides its marks. Without a
-// ’ (U+2019) it is one token, whose letters are its code points less its marks.
-bool could_be_form_of(std::string_view stretch, std::size_t letters) {
-    if (stretch.find("\xE2\x80\x99") != std::string_view::npos) return true;
-    std::size_t code_points = 0, marks = 0;
-    for (std::size_t i = 0; i < stretch.size(); ++i) {
-        const auto b = static_cast<unsigned char>(stretch[i]);
-        if ((b & 0xC0) == 0x80) continue;
-        ++code_points;
-        if (b == 0xCC && i + 1 < stretch.size() && stretch[i + 1] == '\x81') ++marks;
+Stretch stretch_around(std::string_view utf8, std::size_t mark) {
+    Stretch s;
+    s.begin = mark;
+    while (s.begin > 0) {
+        const std::size_t start = utf8_char_start_before(utf8, s.begin);
+        const char32_t c = decode_utf8_at(utf8, start).code_point;
+        if (!may_be_in_token(c)) break;
+        s.count(c);
+        s.begin = start;
     }
-    return code_points - marks == letters;
+    s.end = mark;
+    while (s.end < utf8.size()) {
+        const Utf8Char c = decode_utf8_at(utf8, s.end);
+        if (!may_be_in_token(c.code_point)) break;
+        s.count(c.code_point);
+        s.end += c.length;
+    }
+    return s;
 }
 
 }  // namespace
@@ -155,11 +159,10 @@ std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
         // the whole text.
         for (std::size_t mark = find_combining_acute(text);
              mark != std::string_view::npos && !kept.full();) {
-            const std::size_t begin = token_stretch_begin(text, mark);
-            const std::size_t end = token_stretch_end(text, mark);
-            const std::string_view stretch = text.substr(begin, end - begin);
-            if (could_be_form_of(stretch, result.plain.size())) offer_all(stretch);
-            mark = find_combining_acute(text, end);
+            const Stretch stretch = stretch_around(text, mark);
+            if (stretch.could_be_form_of(result.plain.size()))
+                offer_all(text.substr(stretch.begin, stretch.end - stretch.begin));
+            mark = find_combining_acute(text, stretch.end);
         }
     }
     return kept.take();
