@@ -11,10 +11,12 @@
 namespace lirvanto::bench {
 namespace {
 
+// What follows a response: the page read as it is parsed.
 std::optional<LookupResult> extract(Site site, const std::string& body,
                                     std::string_view content_type) {
-    const html::Document page = parse_page(body, content_type);
-    return site == Site::primary ? extract_primary(page) : extract_fallback(page);
+    return (site == Site::primary ? read_primary_page(body, content_type)
+                                  : read_fallback_page(body, content_type))
+        .result;
 }
 
 void BM_Extract(benchmark::State& state, Site site) {
@@ -65,6 +67,7 @@ void BM_Step_ParseAndFree(benchmark::State& state) {
 }
 BENCHMARK(BM_Step_ParseAndFree)->Unit(benchmark::kMillisecond);
 
+// The sources' reading of a finished tree, as the tests and the fuzzers read pages.
 void BM_Step_Walk(benchmark::State& state, Site site) {
     const html::Document page = parse_page(make_page(site, 200 << 10), "");
     for (auto _ : state) {

@@ -39,8 +39,7 @@ void BM_Hostile(benchmark::State& state, const Shape& shape) {
     const std::string headword = "<b>сл<span class=\"nagolos\">о</span>во</b>";
     const std::string body = headword + shape(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        const html::Document page = parse_page(body, "text/html; charset=utf-8");
-        auto result = extract_primary(page);
+        auto result = read_primary_page(body, "text/html; charset=utf-8").result;
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
