@@ -58,6 +58,11 @@ HOSTILE(unclosed_b, [](std::size_t n) { return fill("<b>", n); });
 HOSTILE(table_then_td, [](std::size_t n) { return fill_pair("<table>", "<td>", n); });
 HOSTILE(p_span_x, [](std::size_t n) { return fill("<p><span>x</p>", n); });
 HOSTILE(text_in_one_node, [](std::size_t n) { return "<p>" + fill("текст ", n) + "</p>"; });
+// End tags that never reach a ">": where each ends is looked for once, not at each of them
+// (the rest of the page each time, before). Spaced out: packed as "</a" alone, the marks of
+// a 4 MB page outgrow the caches, and its time grows faster than its instructions.
+HOSTILE(end_tags_without_close,
+        [](std::size_t n) { return fill("</a title=end-tag-without-close ", n); });
 HOSTILE(span_then_stray_i_end, [](std::size_t n) { return fill_pair("<span>", "</i>", n); });
 // Stress elements by the thousand: all in one block (stressed endings, whose container is
 // the block), each in a headword of its own, and each in a container inside the one before.

@@ -6,8 +6,7 @@
 
 namespace lirvanto::html::detail {
 
-void StartTagScan::end_tag_name() {
-    if (tag_name_length_ > sizeof tag_name_ || tag_name_length_ < 3) return;
+void StartTagScan::find_text_element() {
     // Most tags are none of them: their first letter says so.
     const char first = tag_name_[0];
     if (first != 's' && first != 't' && first != 'x' && first != 'i' && first != 'n' &&

@@ -7,8 +7,15 @@
 // earliest any of them reads, so that no markup the parser reads is stepped over. The
 // parse's budget reads the page with these. Used by the html room only.
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace lirvanto::html::detail {
@@ -16,6 +23,27 @@ namespace lirvanto::html::detail {
 // Where `found`, a pointer into `base`, stands.
 inline std::size_t offset_of(const void* found, const char* base) {
     return static_cast<std::size_t>(static_cast<const char*>(found) - base);
+}
+
+// The first `c` in page[from, limit), or `limit`. Most are a few bytes away: looked for
+// here rather than through a call, 16 bytes at a time where SSE2 is there, and through
+// memchr past the first 64.
+inline std::size_t find_byte(std::string_view page, std::size_t from, std::size_t limit, char c) {
+    const char* const base = page.data();
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (int block = 0; block < 4 && from < limit && from + 16 <= page.size(); ++block) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + from));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
+        if (hits != 0)
+            return std::min(limit, from + static_cast<std::size_t>(
+                                              std::countr_zero(static_cast<unsigned>(hits))));
+        from += 16;
+    }
+#endif
+    if (from >= limit) return limit;
+    const void* found = std::memchr(base + from, c, limit - from);
+    return found ? offset_of(found, base) : limit;
 }
 
 // One start tag, read from just after its "<" a piece at a time.
@@ -26,6 +54,13 @@ class StartTagScan {
     // ">", at `limit`, or after the name that stopped it.
     template <typename OnName>
     std::size_t read(std::string_view page, std::size_t at, std::size_t limit, OnName&& on_name);
+
+    // Starts over, at the next tag's name.
+    void restart() {
+        state_ = State::tag_name;
+        tag_name_length_ = 0;
+        text_element_ = {};
+    }
 
     // Whether the last read reached the tag's ">".
     bool ended() const { return state_ == State::ended; }
@@ -49,7 +84,45 @@ class StartTagScan {
         ended
     };
 
-    void end_tag_name();
+    // Once the tag's name is read: whether its content is text. Only names of three and of
+    // five to nine letters can say so.
+    void end_tag_name() {
+        if (tag_name_length_ >= 3 && tag_name_length_ <= 9 && tag_name_length_ != 4)
+            find_text_element();
+    }
+    void find_text_element();
+    // Adds `n` bytes of the tag's name, from `from`; the page goes on to `page_end`.
+    void add_to_tag_name(const char* from, std::size_t n, const char* page_end) {
+        if (n == 0 || tag_name_length_ > sizeof tag_name_) return;
+        if (tag_name_length_ == 0 && n <= 8 && page_end - from >= 8) {
+            // Most names whole, eight bytes at once (what follows the name is never read).
+            std::uint64_t word;
+            std::memcpy(&word, from, sizeof word);
+            word = ascii_lower_word(word);
+            std::memcpy(tag_name_, &word, sizeof word);
+            tag_name_length_ = n;
+            return;
+        }
+        const std::size_t room = sizeof tag_name_ - tag_name_length_;
+        const std::size_t taken = std::min(n, room);
+        for (std::size_t i = 0; i < taken; ++i) {
+            const char c = from[i];
+            tag_name_[tag_name_length_ + i] =
+                c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        // Past what is kept, the name is too long to matter.
+        tag_name_length_ = n > room ? sizeof tag_name_ + 1 : tag_name_length_ + taken;
+    }
+    // The eight bytes of `word` with A-Z in lower case, and all others as they are.
+    static std::uint64_t ascii_lower_word(std::uint64_t word) {
+        constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+        const std::uint64_t seven_bits = word & ~HIGHS;
+        // The high bit of each byte: from 'A' up, and past 'Z' (no carry leaves a byte).
+        const std::uint64_t from_a = seven_bits + ONES * (0x80 - 'A');
+        const std::uint64_t past_z = seven_bits + ONES * (0x80 - 'Z' - 1);
+        const std::uint64_t upper = from_a & ~past_z & ~word & HIGHS;
+        return word | (upper >> 2);
+    }
 
     State state_ = State::tag_name;
     char quote_ = 0;
@@ -98,50 +171,38 @@ template <typename OnName>
 std::size_t StartTagScan::read(std::string_view page, std::size_t at, std::size_t limit,
                                OnName&& on_name) {
     using namespace markup_bytes;
-    const auto space = [](char c) { return kind(c) == SPACE; };
-    while (at < limit && state_ != State::ended) {
-        // Inside a name or an unquoted value most bytes change nothing: passed over in a
-        // tight loop, as a page's tags are most of its bytes.
-        if (state_ == State::name || state_ == State::unquoted) {
-            const unsigned char stop =
-                state_ == State::name ? SPACE | SLASH | EQUALS | CLOSE : SPACE | CLOSE;
-            while (at < limit && !(kind(page[at]) & stop)) ++at;
-            if (at == limit) break;
-        } else if (state_ != State::tag_name) {
-            // Between attributes, where pages indent long tags.
-            while (at < limit && kind(page[at]) == SPACE) ++at;
-            if (at == limit) break;
-        }
-        const char c = page[at];
-        if (state_ == State::quoted) {
-            const std::size_t close = page.substr(0, limit).find(quote_, at);
-            if (close == std::string_view::npos) return limit;
-            state_ = State::before_name;
-            at = close + 1;
-            continue;
-        }
-        ++at;
-        if (c == '>') {
-            if (state_ == State::tag_name) end_tag_name();
-            state_ = State::ended;
-            break;
-        }
+    const char* const p = page.data();
+    // Each state passes over the bytes that change nothing in it in one tight loop: names,
+    // values and the space between them are most of a page's tags.
+    const auto pass = [&](unsigned char stop) {
+        while (at < limit && !(kind(p[at]) & stop)) ++at;
+        return at < limit;
+    };
+    const auto pass_space = [&] {
+        while (at < limit && kind(p[at]) == SPACE) ++at;
+        return at < limit;
+    };
+    while (at < limit) {
         switch (state_) {
-            case State::tag_name:
-                if (space(c) || c == '/') {
-                    end_tag_name();
-                    state_ = State::before_name;
-                } else if (tag_name_length_ < sizeof tag_name_) {
-                    tag_name_[tag_name_length_++] =
-                        c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-                } else {
-                    tag_name_length_ = sizeof tag_name_ + 1;  // too long to matter
+            case State::tag_name: {
+                const std::size_t from = at;
+                if (!pass(SPACE | SLASH | CLOSE)) {
+                    add_to_tag_name(p + from, at - from, p + page.size());
+                    return at;
                 }
+                add_to_tag_name(p + from, at - from, p + page.size());
+                end_tag_name();
+                state_ = p[at++] == '>' ? State::ended : State::before_name;
                 break;
+            }
             case State::before_name:
-            case State::after_name:
-                if (space(c) || c == '/') {
-                    if (c == '/') state_ = State::before_name;
+            case State::after_name: {
+                if (!pass_space()) return at;
+                const char c = p[at++];
+                if (c == '>') {
+                    state_ = State::ended;
+                } else if (c == '/') {
+                    state_ = State::before_name;
                 } else if (c == '=' && state_ == State::after_name) {
                     state_ = State::before_value;
                 } else {
@@ -149,26 +210,44 @@ std::size_t StartTagScan::read(std::string_view page, std::size_t at, std::size_
                     if (!on_name()) return at;
                 }
                 break;
-            case State::name:
-                if (space(c)) state_ = State::after_name;
-                if (c == '/') state_ = State::before_name;
-                if (c == '=') state_ = State::before_value;
+            }
+            case State::name: {
+                if (!pass(SPACE | SLASH | EQUALS | CLOSE)) return at;
+                const unsigned char k = kind(p[at++]);
+                state_ = k == CLOSE   ? State::ended
+                         : k == SPACE ? State::after_name
+                         : k == SLASH ? State::before_name
+                                      : State::before_value;
                 break;
-            case State::before_value:
-                if (c == '"' || c == '\'') {
+            }
+            case State::before_value: {
+                if (!pass_space()) return at;
+                const char c = p[at++];
+                if (c == '>') {
+                    state_ = State::ended;
+                } else if (c == '"' || c == '\'') {
                     quote_ = c;
                     state_ = State::quoted;
-                } else if (!space(c)) {
+                } else {
                     state_ = State::unquoted;
                 }
                 break;
+            }
             case State::unquoted:
-                if (space(c)) state_ = State::before_name;
+                if (!pass(SPACE | CLOSE)) return at;
+                state_ = p[at++] == '>' ? State::ended : State::before_name;
                 break;
-            case State::quoted:
+            case State::quoted: {
+                const std::size_t close = find_byte(page, at, limit, quote_);
+                if (close == limit) return limit;
+                state_ = State::before_name;
+                at = close + 1;
+                break;
+            }
             case State::ended:
-                break;
+                return at;
         }
+        if (state_ == State::ended) break;
     }
     return at;
 }

@@ -1,6 +1,11 @@
 #include "lookup/html/page_text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -76,6 +81,21 @@ bool word_may_start_dropped(std::uint64_t w) {
     return (below_space | is_c2 | from_e0) != 0;
 }
 
+#if defined(__SSE2__)
+// A bit for each of the 16 bytes at `p` that may start a dropped character: a superset of
+// the table's leads (every byte below 0x20, 0xC2, and every byte from 0xE2 up), in a few
+// instructions, as most blocks of text, ASCII or Cyrillic, have none.
+unsigned block_may_start_dropped(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i below_space = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+    const __m128i from_e2 =
+        _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE2))), v);
+    const __m128i c2 = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC2)));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(below_space, from_e2), c2)));
+}
+#endif
+
 std::uint64_t word_at(const char* p) {
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
@@ -86,7 +106,47 @@ std::uint64_t word_at(const char* p) {
 
 void append_visible(std::string& out, std::string_view text) {
     std::size_t kept = 0;  // start of the run not yet appended
-    for (std::size_t i = 0; i < text.size();) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // 16 bytes at a time, straight to the next byte that may start a dropped character.
+    while (text.size() - i >= 16) {
+        const unsigned leads = block_may_start_dropped(text.data() + i);
+        if (leads == 0) {
+            i += 16;
+            continue;
+        }
+        i += static_cast<std::size_t>(std::countr_zero(leads));
+        const std::size_t n =
+            may_start_dropped(static_cast<unsigned char>(text[i])) ? dropped_at(text.substr(i)) : 0;
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        out.append(text.substr(kept, i - kept));
+        i += n;
+        kept = i;
+    }
+    // The rest of a text of 16 bytes or more: in the block that ends with it.
+    while (text.size() >= 16 && i < text.size()) {
+        const std::size_t block = text.size() - 16;
+        const unsigned leads = block_may_start_dropped(text.data() + block) >> (i - block);
+        if (leads == 0) {
+            i = text.size();
+            break;
+        }
+        i += static_cast<std::size_t>(std::countr_zero(leads));
+        const std::size_t n =
+            may_start_dropped(static_cast<unsigned char>(text[i])) ? dropped_at(text.substr(i)) : 0;
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        out.append(text.substr(kept, i - kept));
+        i += n;
+        kept = i;
+    }
+#endif
+    while (i < text.size()) {
         if (text.size() - i >= 8 && !word_may_start_dropped(word_at(text.data() + i))) {
             i += 8;
             continue;

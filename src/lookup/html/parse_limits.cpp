@@ -64,25 +64,23 @@ std::uint64_t MarkupBudget::left() const { return budget_ - std::min(searched_, 
 // An end tag that closed nothing: the parser searched its stack down to the innermost
 // element of that name, or all of it.
 void MarkupBudget::settle_end_tag(const std::vector<const xmlChar*>& open_names) {
-    if (end_tag_pending_ && !end_tag_closed_) {
-        std::size_t searched = 1;
-        if (end_tag_name_) {
-            // Our own search ends where the budget would: it costs no more than it guards.
-            const std::size_t limit =
-                static_cast<std::size_t>(std::min<std::uint64_t>(open_names.size(), left() + 1));
-            while (searched < limit && open_names[open_names.size() - searched] != end_tag_name_)
-                ++searched;
-        } else {
-            searched = std::max<std::size_t>(open_names.size(), 1);
-        }
-        charge(searched);
+    std::size_t searched = 1;
+    const xmlChar* name = end_tag_name_at(end_tag_at_ + 2, end_tag_names_known_);
+    if (name) {
+        // Our own search ends where the budget would: it costs no more than it guards.
+        const std::size_t limit =
+            static_cast<std::size_t>(std::min<std::uint64_t>(open_names.size(), left() + 1));
+        while (searched < limit && open_names[open_names.size() - searched] != name) ++searched;
+    } else {
+        searched = std::max<std::size_t>(open_names.size(), 1);
     }
+    charge(searched);
     end_tag_pending_ = false;
 }
 
 // The interned name of the end tag whose name starts at `at`, as the parser lower-cases
-// it, or null.
-const xmlChar* MarkupBudget::end_tag_name_at(std::size_t at) const {
+// it, or null when it is none of the first `names_known` element names.
+const xmlChar* MarkupBudget::end_tag_name_at(std::size_t at, std::size_t names_known) const {
     constexpr std::size_t LONGEST = 64;
     char name[LONGEST];
     std::size_t n = 0;
@@ -95,7 +93,9 @@ const xmlChar* MarkupBudget::end_tag_name_at(std::size_t at) const {
     const xmlChar* interned =
         xmlDictExists(dict_, reinterpret_cast<const xmlChar*>(name), static_cast<int>(n));
     // The dictionary is the parser's: it holds end tags' and attributes' names too.
-    return interned && element_names_.count(interned) ? interned : nullptr;
+    if (!interned) return nullptr;
+    const auto known = element_names_.find(interned);
+    return known != element_names_.end() && known->second < names_known ? interned : nullptr;
 }
 
 template <typename OnName>
@@ -111,66 +111,27 @@ std::size_t MarkupBudget::step_over(Place& place, std::size_t at, std::size_t li
     return at;
 }
 
-bool MarkupBudget::enter(Place& place, std::size_t at) const {
-    if (page_.substr(at, 4) == "<!--") {
-        place.skip_to = comment_end(page_, at);
-        return false;
-    }
-    if (at + 1 < page_.size() && is_ascii_letter(page_[at + 1])) {
-        place.in_start_tag = true;
-        place.tag = StartTagScan();
-        return true;
-    }
-    return false;
-}
-
-void MarkupBudget::account(std::size_t position, std::size_t fed, bool closing,
-                           const std::vector<const xmlChar*>& open_names) {
-    position = std::min(position, fed);
-    while (!marks_.empty()) {
-        const Mark mark = marks_.front();
-        if (mark.end_tag_end == 0) {
-            if (mark.at >= position) break;
-            // A misplaced <body> is looked for among all open elements too.
-            charge(std::max<std::size_t>(open_names.size(), 1));
-        } else {
-            if (mark.end_tag_end > position) break;  // not read through yet
-            settle_end_tag(open_names);
-            end_tag_pending_ = true;
-            end_tag_closed_ = false;
-            end_tag_end_ = mark.end_tag_end;
-            end_tag_name_ = end_tag_name_at(mark.at + 2);
-        }
-        marks_.pop_front();
-    }
-    if (end_tag_pending_ && end_tag_end_ != position) settle_end_tag(open_names);
-    if (closing && end_tag_pending_ && end_tag_end_ == position) end_tag_closed_ = true;
-}
-
-void MarkupBudget::mark(std::size_t at) {
-    if (at + 2 < page_.size() && page_[at + 1] == '/' && is_ascii_letter(page_[at + 2])) {
-        const std::size_t close = page_.find('>', at + 2);
-        marks_.push_back({at, close == std::string_view::npos ? page_.size() : close + 1});
-    } else if (at + 5 <= page_.size() && ascii_lower_equals(page_.substr(at + 1, 4), "body")) {
-        marks_.push_back({at, 0});
-    }
+void MarkupBudget::compact_marks() {
+    marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(marks_head_));
+    marks_head_ = 0;
 }
 
 std::size_t MarkupBudget::affordable(std::size_t fed, std::size_t n, std::size_t depth) {
     const std::uint64_t remaining = left();
-    const char* const base = page_.data();
     const std::size_t limit = fed + n;
     std::uint64_t starts = 0, ends = 0, attributes = 0;
-    const auto over = [&] { return attributes + ends * (depth + starts) > remaining; };
+    // What the bytes handed over cost at their worst: attributes + ends * (depth + starts),
+    // kept as it grows.
+    std::uint64_t worst = 0;
     // Each attribute name is compared with every one before it in its tag. The name that
     // would overrun the budget is not handed over.
     const auto on_name = [&] {
-        attributes += ahead_attributes_;
-        if (over()) {
-            attributes -= ahead_attributes_;
+        if (worst + ahead_attributes_ > remaining) {
             exhausted_ = true;
             return false;
         }
+        worst += ahead_attributes_;
+        attributes += ahead_attributes_;
         ++ahead_attributes_;
         return true;
     };
@@ -179,22 +140,31 @@ std::size_t MarkupBudget::affordable(std::size_t fed, std::size_t n, std::size_t
         if (ahead_.inside(at)) {
             at = step_over(ahead_, at, limit, on_name);
         } else {
-            const void* lt = std::memchr(base + at, '<', limit - at);
-            if (!lt) {
+            const std::size_t found = find_byte(page_, at, limit, '<');
+            if (found == limit) {
                 at = limit;
                 break;
             }
-            const std::size_t found = offset_of(lt, base);
             at = found + 1;
-            mark(found);
-            if (at < page_.size() && page_[at] == '/') {
+            const char next = at < page_.size() ? page_[at] : '\0';
+            if (next == '/') {
+                if (at + 1 < page_.size() && is_ascii_letter(page_[at + 1])) mark_end_tag(found);
                 ++ends;
-            } else if (enter(ahead_, found)) {
-                ++starts;
+                worst += depth + starts;
+            } else if (is_ascii_letter(next)) {
+                if ((next == 'b' || next == 'B') && found + 5 <= page_.size() &&
+                    ascii_lower_equals(page_.substr(at, 4), "body"))
+                    marks_.push_back({found, 0});
+                ahead_.in_start_tag = true;
+                ahead_.tag.restart();
                 ahead_attributes_ = 0;
+                ++starts;
+                worst += ends;
+            } else if (next == '!' && page_.substr(found, 4) == "<!--") {
+                ahead_.skip_to = comment_end(page_, found);
             }
         }
-        if (exhausted_ || over()) break;
+        if (exhausted_ || worst > remaining) break;
     }
     charge(attributes);
     return std::max<std::size_t>(at - fed, 1);

@@ -2,6 +2,10 @@
 
 #include <unicode/uchar.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -102,11 +106,52 @@ bool is_four_two_byte_sequences(std::uint64_t word) {
     return (((word & LEAD_BITS) + 0x007E007E007E007Eull) & CARRY) == CARRY;
 }
 
+#if defined(__SSE2__)
+// Steps `p` over the longest run of 16-byte blocks of ASCII and well-formed two-byte
+// sequences from it, or over each character of a block that holds anything else; false at
+// the first ill-formed sequence. Leaves fewer than 16 bytes before `end`. `p` starts a
+// character, and so does each block: one whose last byte leads a sequence ends before it.
+bool skip_valid_blocks(const unsigned char*& p, const unsigned char* end) {
+    const __m128i continuation_above = _mm_set1_epi8(-64);  // 0x80-0xBF: below 0xC0
+    const __m128i lead_above = _mm_set1_epi8(-63);          // 0xC2-0xDF: above 0xC1 ...
+    const __m128i lead_below = _mm_set1_epi8(-32);          // ... and below 0xE0
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto beyond_ascii = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (beyond_ascii == 0) {
+            p += 16;
+            continue;
+        }
+        const auto continuations =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, continuation_above)));
+        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpgt_epi8(v, lead_above), _mm_cmplt_epi8(v, lead_below))));
+        if ((continuations | leads) == beyond_ascii && continuations == ((leads << 1) & 0xFFFF)) {
+            p += (leads & 0x8000) ? 15 : 16;
+            continue;
+        }
+        const unsigned char* const block_end = p + 16;
+        while (p < block_end) {
+            const Utf8Char c = decode_utf8_at(std::string_view(reinterpret_cast<const char*>(p),
+                                                               static_cast<std::size_t>(end - p)),
+                                              0);
+            if (!c.well_formed) return false;
+            p += c.length;
+        }
+    }
+    return true;
+}
+#endif
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
+#if defined(__SSE2__)
+    // Pages are mostly ASCII markup and Cyrillic text: taken 16 bytes at a time.
+    if (!skip_valid_blocks(p, end)) return false;
+#endif
     while (p < end) {
         // Fast paths for what pages are made of: runs of ASCII, taken eight bytes at a
         // time, and two-byte sequences (Cyrillic).

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lookup/html/page.h"
+#include "lookup/html/page_text.h"
 #include "lookup/lookup_test_util.h"
 #include "lookup/text/text.h"
 
@@ -303,6 +305,45 @@ TEST(PageBytes, LineEndsBecomeLfAndInvisibleCharactersLeaveTheTexts) {
     // Comments too: the primary source reads them as text.
     const Document doc = Document::parse("<p><!--a\r\nb\u00ADc--></p>");
     EXPECT_EQ(select_first(doc.root(), Selector::parse("p")).first_child().text(), "a\nbc");
+}
+
+// Texts are read 16 and 8 bytes at a time: each character is tried at every offset of such
+// blocks, amid ASCII, Cyrillic and kept controls, and next to a dropped one. Texts are
+// well-formed UTF-8 by then.
+TEST(PageBytes, TextsLoseTheSameCharactersAtEveryOffset) {
+    const struct {
+        std::string piece;
+        bool dropped;
+    } cases[] = {
+        {"\x01", true},       {"\x1F", true},    {"\u00AD", true},      {"\u200B", true},
+        {"\u200D", true},     {"\u2060", true},  {"\uFEFF", true},      {"\uFDD0", true},
+        {"\uFDEF", true},     {"\uFFFE", true},  {"\uFFFF", true},      {"\U0001FFFE", true},
+        {"\U0010FFFF", true}, {"\t", false},     {"\n", false},         {"\f", false},
+        {"\r", false},        {"\x7F", false},   {"\u00A0", false},     {"\u00AC", false},
+        {"\u200A", false},    {"\u200E", false}, {"\u2061", false},     {"\uFDCF", false},
+        {"\uFDF0", false},    {"\uFFFD", false}, {"\U0001F600", false}, {"\U0001FFFD", false},
+        {"\u2014", false},
+    };
+    for (const std::string_view filler : {"a", "д", "\n "}) {
+        for (const auto& c : cases) {
+            for (std::size_t before = 0; before < 40; ++before) {
+                std::string head;
+                while (head.size() < before) head += filler;
+                for (const auto& [tail, visible_tail] :
+                     {std::pair<std::string, std::string>{"", ""},
+                      {"x", "x"},
+                      {"\u200Bсловослово", "словослово"},
+                      {"словословослово", "словословослово"}}) {
+                    const std::string text = head + c.piece + tail;
+                    SCOPED_TRACE(testing::PrintToString(text));
+                    const std::string expected = head + (c.dropped ? "" : c.piece) + visible_tail;
+                    std::string out = "<";
+                    append_visible(out, text);
+                    EXPECT_EQ(out, "<" + expected);
+                }
+            }
+        }
+    }
 }
 
 TEST(Document, StopsAtItsElementCapAndKeepsWhatCameBefore) {

@@ -225,6 +225,52 @@ TEST(Utf8, IllFormedSequencesBecomeOneReplacementPerMaximalSubpart) {
     }
 }
 
+// Blocks of 16 bytes and words of 8 are checked at once: each case is tried at every
+// offset of such blocks, amid ASCII and amid two-byte sequences, against the decoder.
+TEST(Utf8, ValidityIsTheDecodersAtEveryOffsetOfABlock) {
+    const std::string pieces[] = {
+        "\xC0\xAF",
+        "\xC1\xBF",
+        "\xE0\x80\xAF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80",
+        "\xF8\x88\x80\x80",
+        "\xFF",
+        "\x80",
+        "\xBF\xBF",
+        "\xD0",
+        "\xD0\xD0\xB0",
+        "\xE2\x82",
+        "\xF0\x9F\x98",
+        "\xE2\x82\xAC",
+        "\xF0\x9F\x98\x80",
+        "\xF4\x8F\xBF\xBF",
+        "\xED\x9F\xBF",
+        "\xEF\xBF\xBD",
+        "\xC2\x80",
+        "\xDF\xBF",
+        "\x7F",
+        "\xD0\xB0\x80",
+        "\xD1\x97\xC2",
+    };
+    for (const std::string_view filler : {"a", "\xD0\xB4", "a\xD0\xB4"}) {
+        for (const std::string& piece : pieces) {
+            for (std::size_t before = 0; before < 40; ++before) {
+                std::string bytes;
+                while (bytes.size() < before) bytes += filler;
+                bytes += piece;
+                for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{24}}) {
+                    std::string whole = bytes;
+                    while (whole.size() < bytes.size() + after) whole += filler;
+                    SCOPED_TRACE(testing::PrintToString(whole));
+                    EXPECT_EQ(is_valid_utf8(whole), repair_utf8(whole) == whole);
+                }
+            }
+        }
+    }
+}
+
 TEST(Utf8, EncodingReplacesValuesThatAreNotScalarValues) {
     EXPECT_EQ(u32_to_utf8(U"сл\U0001F600"), "сл\xF0\x9F\x98\x80");
     EXPECT_EQ(u32_to_utf8(std::u32string{0xD800, U'a', 0xDFFF, 0x110000}),

@@ -1,0 +1,84 @@
+#include "lookup/html/markup_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lirvanto::html::detail {
+namespace {
+
+struct TagRead {
+    std::size_t end = 0;  // where the read stopped
+    bool ended = false;
+    int names = 0;
+    std::string tag_name;
+    std::string text_element;
+
+    bool operator==(const TagRead&) const = default;
+};
+
+void PrintTo(const TagRead& r, std::ostream* os) {
+    *os << "{end " << r.end << (r.ended ? ", ended" : "") << ", " << r.names << " names, "
+        << r.tag_name << ", " << r.text_element << "}";
+}
+
+// Reads `tag` (what follows its "<") in two pieces, split at `split`.
+TagRead read_split(const std::string& tag, std::size_t split) {
+    StartTagScan scan;
+    TagRead r;
+    const auto on_name = [&] {
+        ++r.names;
+        return true;
+    };
+    r.end = scan.read(tag, 0, split, on_name);
+    if (!scan.ended()) r.end = scan.read(tag, r.end, tag.size(), on_name);
+    r.ended = scan.ended();
+    r.tag_name = scan.tag_name();
+    r.text_element = scan.text_element();
+    return r;
+}
+
+// A tag is read the same whole and in two pieces split anywhere: the parse's budget reads
+// it a piece at a time, as the parser is handed the page.
+TEST(StartTagScan, ReadsTagsTheSameWholeAndInPieces) {
+    const struct {
+        std::string tag;
+        TagRead whole;
+    } cases[] = {
+        {"div>", {4, true, 0, "div", ""}},
+        {"span class=\"a>b\" id=x>", {22, true, 2, "span", ""}},
+        {"SCRIPT type=text/javascript>", {28, true, 1, "script", "script"}},
+        {"a b c d/e=f g = \"h\" i='j>'>", {27, true, 6, "a", ""}},
+        {"textarea/>", {10, true, 0, "textarea", "textarea"}},
+        {"TextArea\nname=t>", {16, true, 1, "textarea", "textarea"}},
+        {"averyveryverylongname x>", {24, true, 1, "averyveryv", ""}},
+        {"styles>", {7, true, 0, "styles", ""}},
+        {"x \"quoted-name\">", {16, true, 1, "x", ""}},
+        {"p =a>", {5, true, 1, "p", ""}},
+        {"img src=a/b.png alt=>", {21, true, 2, "img", ""}},
+        {"div title=\"abc", {14, false, 1, "div", ""}},
+        {"Xmp>", {4, true, 0, "xmp", "xmp"}},
+        {"iframe\tsrc='x'\f>", {16, true, 1, "iframe", "iframe"}},
+        {"plaintext", {9, false, 0, "plaintext", ""}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t split = 0; split <= c.tag.size(); ++split) {
+            SCOPED_TRACE(c.tag + " split at " + std::to_string(split));
+            EXPECT_EQ(read_split(c.tag, split), c.whole);
+        }
+    }
+}
+
+TEST(StartTagScan, StopsJustAfterTheNameThatIsRefused) {
+    const std::string tag = "a b c d/e=f g>";
+    for (int allowed = 0; allowed < 5; ++allowed) {
+        StartTagScan scan;
+        int names = 0;
+        const std::size_t at = scan.read(tag, 0, tag.size(), [&] { return names++ < allowed; });
+        EXPECT_EQ(at, tag.find("bcdeg"[allowed]) + 1);
+        EXPECT_FALSE(scan.ended());
+    }
+}
+
+}  // namespace
+}  // namespace lirvanto::html::detail
