@@ -2,21 +2,40 @@
 // on a saved page, as a whole process. lirvanto-extract on the same page is measured
 // against it (scripts/parse-floor). The page is read the way lirvanto-extract reads it, in
 // 64 KiB blocks into one string, so that only the parse differs between the two.
-//   lirvanto_bare_parse FILE
+//   lirvanto_bare_parse FILE [--warm]
+// Under callgrind with --instr-atstart=no only the parse and the tree's release are
+// counted; --warm parses the page once before, as a running program has parsed pages
+// before (libraries' first calls bind their symbols and set up what they keep).
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
+#include <valgrind/callgrind.h>
 
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "page_file.h"
 
+namespace {
+
+bool parse(const std::string& page) {
+    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
+                                    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                        HTML_PARSE_NONET | HTML_PARSE_COMPACT);
+    const bool parsed = doc != nullptr;
+    xmlFreeDoc(doc);
+    return parsed;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: lirvanto_bare_parse FILE\n";
+    const bool warm = argc == 3 && std::string_view(argv[2]) == "--warm";
+    if (argc != 2 && !warm) {
+        std::cerr << "usage: lirvanto_bare_parse FILE [--warm]\n";
         return 2;
     }
     const std::optional<std::string> read = lirvanto::bench::read_page_file(argv[1]);
@@ -24,11 +43,9 @@ int main(int argc, char** argv) {
         std::cerr << "lirvanto_bare_parse: cannot read " << argv[1] << "\n";
         return 1;
     }
-    const std::string& page = *read;
-    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
-                                    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                        HTML_PARSE_NONET | HTML_PARSE_COMPACT);
-    const bool parsed = doc != nullptr;
-    xmlFreeDoc(doc);
+    if (warm) parse(*read);
+    CALLGRIND_START_INSTRUMENTATION;
+    const bool parsed = parse(*read);
+    CALLGRIND_STOP_INSTRUMENTATION;
     return parsed ? 0 : 1;
 }
