@@ -82,12 +82,15 @@ Handle load_once(const std::string& file_name) {
     const auto known = loaded->find(file_name);
     if (known != loaded->end()) return known->second;
     Handle h = nullptr;
-    std::string error;
+    // Every place's reason: the one that matters is seldom the last place's.
+    std::string errors;
     for (const std::string& path : places_of(file_name)) {
+        std::string error;
         if ((h = open_library(path, error))) break;
+        errors += (errors.empty() ? "" : "; ") + error;
     }
     if (!h)
-        std::fprintf(stderr, "lirvanto: cannot load %s: %s\n", file_name.c_str(), error.c_str());
+        std::fprintf(stderr, "lirvanto: cannot load %s: %s\n", file_name.c_str(), errors.c_str());
     loaded->emplace(file_name, h);
     return h;
 }

@@ -131,7 +131,9 @@ e2e_setup() {
     exec {E2E_OLD_TMP_FD}</tmp
     E2E_OLD_TMP="/proc/$$/fd/$E2E_OLD_TMP_FD"
     E2E_SOURCE_DIR="$(e2e_reachable "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)")"
-    E2E_APP="$(e2e_reachable "$(realpath "$E2E_APP")")"
+    local app_path
+    app_path="$(realpath "$E2E_APP")"
+    E2E_APP="$(e2e_reachable "$app_path")"
     E2E_FAKE_SITES="$(e2e_reachable "$(realpath "$E2E_FAKE_SITES")")"
     # The helper programs some tests are given.
     local helper
@@ -144,6 +146,18 @@ e2e_setup() {
     mount --make-rprivate / 2>/dev/null || true
     ip link set lo up || e2e_fail "cannot bring the loopback interface up"
     mount -t tmpfs -o mode=1777 lirvanto-e2e /tmp || e2e_fail "cannot mount a private /tmp"
+    # A build under /tmp is put back at its own path: the program finds its modules
+    # beside itself by the path the system gives for it, which is the old one.
+    case "$app_path" in
+        /tmp/*)
+            local top="${app_path#/tmp/}"
+            top="${top%%/*}"
+            mkdir -p "/tmp/$top"
+            # As named: mount would resolve the route to the path it hides.
+            mount --no-canonicalize --bind "$E2E_OLD_TMP/$top" "/tmp/$top" ||
+                e2e_fail "cannot put /tmp/$top back in the private /tmp"
+            ;;
+    esac
     # Xvfb writes its compiled keymap into a shared folder under a name made from the
     # keymap alone: two tests starting their displays at once would read each other's
     # half-written file.
