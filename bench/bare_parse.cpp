@@ -7,8 +7,6 @@
 // counted; --warm parses the page once before, as a running program has parsed pages
 // before (libraries' first calls bind their symbols and set up what they keep).
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -17,20 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "bare_parse.h"
 #include "page_file.h"
-
-namespace {
-
-bool parse(const std::string& page) {
-    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
-                                    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                        HTML_PARSE_NONET | HTML_PARSE_COMPACT);
-    const bool parsed = doc != nullptr;
-    xmlFreeDoc(doc);
-    return parsed;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const bool warm = argc == 3 && std::string_view(argv[2]) == "--warm";
@@ -43,9 +29,9 @@ int main(int argc, char** argv) {
         std::cerr << "lirvanto_bare_parse: cannot read " << argv[1] << "\n";
         return 1;
     }
-    if (warm) parse(*read);
+    if (warm) lirvanto::bench::bare_parse(*read);
     CALLGRIND_START_INSTRUMENTATION;
-    const bool parsed = parse(*read);
+    const bool parsed = lirvanto::bench::bare_parse(*read);
     CALLGRIND_STOP_INSTRUMENTATION;
     return parsed ? 0 : 1;
 }

@@ -11,9 +11,6 @@
 // lirvanto_bare_parse); the extraction is what follows a response: decoding the body,
 // our parse, the source's reading and freeing the tree.
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_parse.h"
 #include "lookup/sources/fallback_source.h"
 #include "lookup/sources/primary_source.h"
 #include "page_file.h"
@@ -33,15 +31,6 @@ double thread_cpu_ms() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
-
-bool bare_parse(const std::string& page) {
-    htmlDocPtr doc = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
-                                    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                        HTML_PARSE_NONET | HTML_PARSE_COMPACT);
-    const bool parsed = doc != nullptr;
-    xmlFreeDoc(doc);
-    return parsed;
 }
 
 bool extract(const std::string& page, bool primary) {
@@ -73,7 +62,7 @@ int main(int argc, char** argv) {
     const int rounds = argc == 4 ? std::max(1, std::atoi(argv[3])) : 31;
     const bool primary = site == "primary";
     bool found = extract(*page, primary);  // warms both up
-    bare_parse(*page);
+    lirvanto::bench::bare_parse(*page);
     constexpr int RUNS_OF_ONE_KIND = 4;  // the first of them not counted
     std::vector<double> extraction, bare;
     for (int round = 0; round < rounds; ++round) {
@@ -82,7 +71,7 @@ int main(int argc, char** argv) {
             for (int run = 0; run < RUNS_OF_ONE_KIND; ++run) {
                 const double start = thread_cpu_ms();
                 if (bare_now) {
-                    bare_parse(*page);
+                    lirvanto::bench::bare_parse(*page);
                 } else {
                     found = extract(*page, primary) && found;
                 }

@@ -107,6 +107,19 @@ std::uint64_t word_at(const char* p) {
 void append_visible(std::string& out, std::string_view text) {
     std::size_t kept = 0;  // start of the run not yet appended
     std::size_t i = 0;
+    // At a byte that may start a dropped character: drops the character, or steps past
+    // the byte when it starts none.
+    const auto at_candidate = [&] {
+        const std::size_t n =
+            may_start_dropped(static_cast<unsigned char>(text[i])) ? dropped_at(text.substr(i)) : 0;
+        if (n == 0) {
+            ++i;
+            return;
+        }
+        out.append(text.substr(kept, i - kept));
+        i += n;
+        kept = i;
+    };
 #if defined(__SSE2__)
     // 16 bytes at a time, straight to the next byte that may start a dropped character.
     while (text.size() - i >= 16) {
@@ -116,15 +129,7 @@ void append_visible(std::string& out, std::string_view text) {
             continue;
         }
         i += static_cast<std::size_t>(std::countr_zero(leads));
-        const std::size_t n =
-            may_start_dropped(static_cast<unsigned char>(text[i])) ? dropped_at(text.substr(i)) : 0;
-        if (n == 0) {
-            ++i;
-            continue;
-        }
-        out.append(text.substr(kept, i - kept));
-        i += n;
-        kept = i;
+        at_candidate();
     }
     // The rest of a text of 16 bytes or more: in the block that ends with it.
     while (text.size() >= 16 && i < text.size()) {
@@ -135,15 +140,7 @@ void append_visible(std::string& out, std::string_view text) {
             break;
         }
         i += static_cast<std::size_t>(std::countr_zero(leads));
-        const std::size_t n =
-            may_start_dropped(static_cast<unsigned char>(text[i])) ? dropped_at(text.substr(i)) : 0;
-        if (n == 0) {
-            ++i;
-            continue;
-        }
-        out.append(text.substr(kept, i - kept));
-        i += n;
-        kept = i;
+        at_candidate();
     }
 #endif
     while (i < text.size()) {
@@ -152,20 +149,7 @@ void append_visible(std::string& out, std::string_view text) {
             continue;
         }
         const std::size_t stop = std::min(text.size(), i + 8);
-        while (i < stop) {
-            if (!may_start_dropped(static_cast<unsigned char>(text[i]))) {
-                ++i;
-                continue;
-            }
-            const std::size_t n = dropped_at(text.substr(i));
-            if (n == 0) {
-                ++i;
-                continue;
-            }
-            out.append(text.substr(kept, i - kept));
-            i += n;
-            kept = i;
-        }
+        while (i < stop) at_candidate();
     }
     out.append(text.substr(kept));
 }
