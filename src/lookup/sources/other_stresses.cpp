@@ -52,6 +52,22 @@ struct Stretch {
     }
 };
 
+// Whether the letters of `stretch`, a single token (no ’ joins tokens in it), are `plain`
+// once lower-cased, as reading the token would make them; read straight from its UTF-8.
+// Most marked words of a page of the result's length are other words: this spares
+// decoding and reading each of them.
+bool spells(std::string_view stretch, std::u32string_view plain) {
+    std::size_t k = 0;
+    for (std::size_t at = 0; at < stretch.size();) {
+        const Utf8Char c = decode_utf8_at(stretch, at);
+        at += c.length;
+        if (c.code_point == COMBINING_ACUTE) continue;
+        if (k == plain.size() || to_lower_keep_uk(c.code_point) != plain[k]) return false;
+        ++k;
+    }
+    return k == plain.size();
+}
+
 Stretch stretch_around(std::string_view utf8, std::size_t mark) {
     Stretch s;
     s.begin = mark;
@@ -160,8 +176,10 @@ std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
         for (std::size_t mark = find_combining_acute(text);
              mark != std::string_view::npos && !kept.full();) {
             const Stretch stretch = stretch_around(text, mark);
-            if (stretch.could_be_form_of(result.plain.size()))
-                offer_all(text.substr(stretch.begin, stretch.end - stretch.begin));
+            const std::string_view span = text.substr(stretch.begin, stretch.end - stretch.begin);
+            if (stretch.could_be_form_of(result.plain.size()) &&
+                (stretch.joined || spells(span, result.plain)))
+                offer_all(span);
             mark = find_combining_acute(text, stretch.end);
         }
     }

@@ -257,16 +257,15 @@ std::u32string _clean_headword_text(std::u32string_view s) {
     return std::u32string(s.substr(0, end));
 }
 
+char32_t to_lower_keep_uk(char32_t c) {
+    if (c > 0x10FFFF) return c;
+    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+}
+
 std::u32string _to_lower_keep_uk(std::u32string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    for (char32_t c : s) {
-        if (c > 0x10FFFF) {
-            out.push_back(c);
-            continue;
-        }
-        out.push_back(static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
-    }
+    for (char32_t c : s) out.push_back(to_lower_keep_uk(c));
     return out;
 }
 

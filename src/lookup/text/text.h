@@ -120,6 +120,8 @@ bool is_trailing_junk(char32_t c);
 std::u32string _clean_headword_text(std::u32string_view s);
 // Unicode simple lower-case mapping, one code point to one, so indices are preserved.
 std::u32string _to_lower_keep_uk(std::u32string_view s);
+// The same for one code point.
+char32_t to_lower_keep_uk(char32_t c);
 
 // Removes each white-space run that stands between a capital not preceded by a word
 // character (or at the start) and a following capital: "С Л О В О" becomes "СЛОВО".
