@@ -30,6 +30,7 @@
 #include "audio/player.h"
 #include "audio/worker.h"
 #include "support/https_server.h"
+#include "support/pump.h"
 
 namespace lirvanto::audio_test {
 
@@ -45,16 +46,7 @@ inline void write_file(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// Runs the event loop until `done` holds or `limit` has passed; returns `done()`.
-template <class Done>
-bool pump_until(Done done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
+using test::pump_until;
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {

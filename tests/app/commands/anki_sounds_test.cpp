@@ -9,24 +9,14 @@
 #include <string>
 
 #include "speech/espeak/fake_espeak.h"
+#include "support/scoped_path.h"
 
 namespace lirvanto {
 namespace {
 
 using espeak_test::FakeEspeak;
 
-class ScopedPath {
-  public:
-    explicit ScopedPath(const std::string& value) : old_(getenv("PATH")) {
-        setenv("PATH", value.c_str(), 1);
-    }
-    ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
-    ScopedPath(const ScopedPath&) = delete;
-    ScopedPath& operator=(const ScopedPath&) = delete;
-
-  private:
-    std::string old_;
-};
+using test::ScopedPath;
 
 anki::AnkiNote note(const std::string& word, const std::string& plain, const std::string& index) {
     anki::AnkiNote n;

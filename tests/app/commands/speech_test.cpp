@@ -15,6 +15,7 @@
 #include "app/commands/show_result.h"
 #include "app/window/history_list.h"
 #include "speech/espeak/fake_espeak.h"
+#include "support/scoped_path.h"
 
 namespace lirvanto::test {
 namespace {
@@ -58,7 +59,7 @@ class SpeechTest : public AppTest {
   protected:
     // The window shown with `fake` first on PATH, once the search has answered.
     void show_with(const std::string& path) {
-        path_ = std::make_unique<ScopedPath>(path);
+        path_ = std::make_unique<test::ScopedPath>(path);
         show_window();
         ASSERT_TRUE(wait_for([&] { return app->espeak_searched; }));
     }
@@ -84,19 +85,8 @@ class SpeechTest : public AppTest {
         return said;
     }
 
-    class ScopedPath {
-      public:
-        explicit ScopedPath(const std::string& value) : old_(getenv("PATH")) {
-            setenv("PATH", value.c_str(), 1);
-        }
-        ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
-
-      private:
-        std::string old_;
-    };
-
     FakeSites sites;
-    std::unique_ptr<ScopedPath> path_;
+    std::unique_ptr<test::ScopedPath> path_;
 };
 
 TEST_F(SpeechTest, IsEnabledForAShownWordWithAStressWhenEspeakIsThere) {

@@ -7,25 +7,14 @@
 #include <string>
 
 #include "speech/espeak/fake_espeak.h"
+#include "support/scoped_path.h"
 
 namespace lirvanto::espeak {
 namespace {
 
 using espeak_test::FakeEspeak;
 
-class ScopedPath {
-  public:
-    explicit ScopedPath(const std::string& value) {
-        if (const char* old = getenv("PATH")) old_ = old;
-        setenv("PATH", value.c_str(), 1);
-    }
-    ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
-    ScopedPath(const ScopedPath&) = delete;
-    ScopedPath& operator=(const ScopedPath&) = delete;
-
-  private:
-    std::string old_;
-};
+using test::ScopedPath;
 
 TEST(EspeakProgram, IsFoundOnPathAndNotWithoutIt) {
     FakeEspeak fake("exit 0");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pump.h"
 #include "support/temp_dir.h"
 
 namespace lirvanto::espeak_test {
@@ -28,16 +29,7 @@ inline std::string read_text(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs the event loop until `done` holds or `limit` has passed; returns `done()`.
-template <class Done>
-bool pump_until(Done done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
+using test::pump_until;
 
 inline bool process_alive(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
 
