@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "result_json.h"
+#include "support/run_program.h"
 
 extern char** environ;
 
@@ -58,10 +56,7 @@ TEST(ResultJson, ListsTheOtherStressesInTheirOrder) {
               "\"audio_url\":null,\"other_accented\":[\"замо\u0301к\",\"\\\"\u0301\"]}");
 }
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = test::ProgramOutcome;
 
 class ExtractTool : public ::testing::Test {
   protected:
@@ -80,34 +75,8 @@ class ExtractTool : public ::testing::Test {
     }
 
     Outcome run(std::vector<std::string> args) {
-        const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
         args.insert(args.begin(), LIRVANTO_EXTRACT_BINARY);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        Outcome r;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return r;
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
-    }
-
-    static std::string slurp(const std::string& path) {
-        std::ostringstream s;
-        s << std::ifstream(path, std::ios::binary).rdbuf();
-        return s.str();
+        return test::run_program(std::move(args), dir_);
     }
 
     fs::path dir_;

@@ -1,8 +1,5 @@
 // The Anki export as the program runs it: from the command line, without a display, and
 // from a cancellable run of the export itself.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +14,7 @@
 #include "app/commands/anki_export.h"
 #include "app/commands/anki_sounds.h"
 #include "audio/downloaded.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -28,16 +26,9 @@ namespace fs = std::filesystem;
 
 const std::string LOG_HEAD = "\xEF\xBB\xBFInput,Accented(U+0301),AccentIndex\r\n";
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = test::ProgramOutcome;
 
-std::string slurp(const fs::path& path) {
-    std::ostringstream s;
-    s << std::ifstream(path, std::ios::binary).rdbuf();
-    return s.str();
-}
+std::string slurp(const fs::path& path) { return test::read_whole_file(path); }
 
 class AnkiCommandLine : public ::testing::Test {
   protected:
@@ -57,42 +48,16 @@ class AnkiCommandLine : public ::testing::Test {
 
     // The program in the working directory, with no display of any kind.
     Outcome run(std::vector<std::string> args) const {
-        const fs::path out = dir() / "..stdout", err = dir() / "..stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addchdir_np(&actions, dir().c_str());
         args.insert(args.begin(), LIRVANTO_PROGRAM);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env_strings;
+        std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {
             const std::string_view entry = *e;
             if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
                 entry.starts_with("QT_QPA_PLATFORM="))
                 continue;
-            env_strings.emplace_back(entry);
+            environment.emplace_back(entry);
         }
-        std::vector<char*> env;
-        for (auto& e : env_strings) env.push_back(e.data());
-        env.push_back(nullptr);
-        pid_t pid = 0;
-        Outcome r;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return r;
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        fs::remove(out);
-        fs::remove(err);
-        return r;
+        return test::run_program(std::move(args), dir(), std::move(environment), dir());
     }
 
   private:
