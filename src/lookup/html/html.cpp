@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lookup/html/tree_release.h"
 #include "lookup/text/ascii.h"
 #include "lookup/text/text.h"
 
@@ -243,7 +244,7 @@ Document::Document(Document&& other) noexcept
 
 Document& Document::operator=(Document&& other) noexcept {
     if (this != &other) {
-        if (doc_) xmlFreeDoc(doc_);
+        detail::free_built_document(doc_);
         doc_ = std::exchange(other.doc_, nullptr);
         cut_ = std::exchange(other.cut_, std::nullopt);
         open_at_cut_ = std::move(other.open_at_cut_);
@@ -251,10 +252,8 @@ Document& Document::operator=(Document&& other) noexcept {
     return *this;
 }
 
-// The tree is at most MAX_DEPTH deep, and the parser's release of it is iterative.
-Document::~Document() {
-    if (doc_) xmlFreeDoc(doc_);
-}
+// The tree is at most MAX_DEPTH deep, and its release is iterative.
+Document::~Document() { detail::free_built_document(doc_); }
 
 Node Document::root() const { return Node(reinterpret_cast<const xmlNode*>(doc_)); }
 

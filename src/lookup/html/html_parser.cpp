@@ -35,6 +35,7 @@
 #include "lookup/html/page_text.h"
 #include "lookup/html/parse_limits.h"
 #include "lookup/html/tree_builder.h"
+#include "lookup/html/tree_release.h"
 
 namespace lirvanto::html {
 
@@ -60,7 +61,7 @@ constexpr unsigned READS_PER_CLOCK_READING = 8;
 std::atomic<bool> parse_time_limited{true};
 
 struct DocFree {
-    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+    void operator()(xmlDocPtr doc) const { detail::free_built_document(doc); }
 };
 
 std::string_view view(const xmlChar* s) {
