@@ -167,6 +167,30 @@ inline unsigned char kind(char c) { return TABLE.of[static_cast<unsigned char>(c
 
 }  // namespace markup_bytes
 
+// Past the white space at page[at, limit): pages indent their tags' attributes, so runs
+// of it are taken 16 bytes at a time where SSE2 is there.
+inline std::size_t pass_white_space(const char* p, std::size_t at, std::size_t limit) {
+    using namespace markup_bytes;
+    while (at < limit && kind(p[at]) == SPACE) {
+        ++at;
+#if defined(__SSE2__)
+        while (at + 16 <= limit && kind(p[at]) == SPACE) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            const __m128i space = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\f'))));
+            const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu;
+            if (other != 0) return at + static_cast<std::size_t>(std::countr_zero(other));
+            at += 16;
+        }
+#endif
+    }
+    return at;
+}
+
 template <typename OnName>
 std::size_t StartTagScan::read(std::string_view page, std::size_t at, std::size_t limit,
                                OnName&& on_name) {
@@ -179,7 +203,7 @@ std::size_t StartTagScan::read(std::string_view page, std::size_t at, std::size_
         return at < limit;
     };
     const auto pass_space = [&] {
-        while (at < limit && kind(p[at]) == SPACE) ++at;
+        at = pass_white_space(p, at, limit);
         return at < limit;
     };
     while (at < limit) {

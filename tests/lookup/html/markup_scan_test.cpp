@@ -41,6 +41,8 @@ TagRead read_split(const std::string& tag, std::size_t split) {
 // A tag is read the same whole and in two pieces split anywhere: the parse's budget reads
 // it a piece at a time, as the parser is handed the page.
 TEST(StartTagScan, ReadsTagsTheSameWholeAndInPieces) {
+    const std::string indented = "div" + std::string(40, ' ') + "\t\n\r\f" + std::string(20, '\n') +
+                                 "class=x" + std::string(33, '\t') + ">";
     const struct {
         std::string tag;
         TagRead whole;
@@ -60,6 +62,10 @@ TEST(StartTagScan, ReadsTagsTheSameWholeAndInPieces) {
         {"Xmp>", {4, true, 0, "xmp", "xmp"}},
         {"iframe\tsrc='x'\f>", {16, true, 1, "iframe", "iframe"}},
         {"plaintext", {9, false, 0, "plaintext", ""}},
+        // Indented attributes, in runs longer than the 16 bytes taken at once; a vertical
+        // tab is no white space in a tag.
+        {indented, {indented.size(), true, 1, "div", ""}},
+        {"a" + std::string(20, ' ') + "\v" + std::string(20, ' ') + "b>", {44, true, 2, "a", ""}},
     };
     for (const auto& c : cases) {
         for (std::size_t split = 0; split <= c.tag.size(); ++split) {
