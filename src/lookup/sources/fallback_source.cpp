@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "lookup/html/page.h"
@@ -22,25 +23,29 @@ using html::Node;
 // selector wins.
 enum CandidateSelector : std::size_t { hword_span, qtitle, h1, h2, bold, strong, any_span };
 
+// The selectors an element matches, one bit each.
+using SelectorSet = std::uint8_t;
+
 // Tests an element against all the selectors at once, by the names of its page.
 class CandidateNames {
   public:
-    explicit CandidateNames(const html::Document& page)
-        : span_(page.name("span")),
-          h1_(page.name("h1")),
-          h2_(page.name("h2")),
-          b_(page.name("b")),
-          strong_(page.name("strong")),
-          class_(page.name("class")),
-          id_(page.name("id")) {}
+    explicit CandidateNames(const html::Names& names)
+        : span_(names.of("span")),
+          h1_(names.of("h1")),
+          h2_(names.of("h2")),
+          b_(names.of("b")),
+          strong_(names.of("strong")),
+          class_(names.of("class")),
+          id_(names.of("id")) {}
 
-    // Calls `add(selector)` for each selector `element` matches, in the selectors' order.
-    template <typename Add>
-    void match(Node element, Add&& add) const {
+    SelectorSet match(Node element) const {
         const html::Name tag = element.tag();
+        SelectorSet matched = 0;
+        const auto add = [&](CandidateSelector selector) { matched |= SelectorSet{1} << selector; };
         if (tag == span_) {
             const auto classes = element.attribute(class_);
             if (classes && html::class_list_holds(*classes, "hword")) add(hword_span);
+            add(any_span);
         }
         const auto id = element.attribute(id_);
         if (id && *id == "qtitle") add(qtitle);
@@ -48,7 +53,7 @@ class CandidateNames {
         if (tag == h2_) add(h2);
         if (tag == b_) add(bold);
         if (tag == strong_) add(strong);
-        if (tag == span_) add(any_span);
+        return matched;
     }
 
   private:
@@ -112,24 +117,27 @@ TextSummary summarize_piece(std::string_view utf8) {
     return s;
 }
 
-// An element whose text holds U+0301: one that may match a candidate's selector.
+// An element whose text holds U+0301 and that matches a candidate's selector.
 struct MarkedElement {
     Node node;
     std::size_t order;  // document order of the element
     std::size_t length;
+    SelectorSet selectors;
 };
 
 // The one reading of the page the fallback needs: the texts that hold U+0301 and the
-// elements whose text does, with that text's length. It is told of the tree in document
-// order, either as the parse builds it (TreeObserver) or by a walk of the finished tree.
+// candidates whose text does, with that text's length. It is told of the tree in
+// document order, either as the parse builds it (TreeObserver) or by a walk of the
+// finished tree. Each node is read as it is told of: on a large page, visiting the tree
+// again afterwards would take it from memory once more.
 class PageReading final : public html::TreeObserver {
   public:
     PageReading() { open_.push_back({{}, Node()}); }  // the document
 
-    void began(const html::Names&) override {}
+    void began(const html::Names& names) override { names_.emplace(names); }
     void comment_added(Node) override {}
     void opened(Node element) override {
-        if (usable_) open_.push_back({{}, element, order_++});
+        if (usable_) open_.push_back({{}, element, order_++, names_->match(element)});
     }
     void text_added(Node text, std::string_view content) override {
         if (!usable_) return;
@@ -138,7 +146,7 @@ class PageReading final : public html::TreeObserver {
         if (open_.size() == 1 ? !parent.is_document() : parent != open_.back().node)
             return reshaped();
         const TextSummary piece = summarize_piece(content);
-        if (piece.has_acute) marked_texts_.push_back(text);
+        if (piece.has_acute) marked_texts_.push_back({parent, text.text()});
         open_.back().text.add(piece);
     }
     void closed(Node element) override {
@@ -147,15 +155,15 @@ class PageReading final : public html::TreeObserver {
         const Open done = open_.back();
         open_.pop_back();
         open_.back().text.add(done.text);
-        if (done.text.pieces > 0 && done.text.has_acute)
-            marked_elements_.push_back({element, done.order, done.text.length()});
+        if (done.selectors != 0 && done.text.pieces > 0 && done.text.has_acute)
+            marked_elements_.push_back({element, done.order, done.text.length(), done.selectors});
     }
     // What it was told no longer holds: the page is walked instead.
     void reshaped() override { usable_ = false; }
 
     bool usable() const { return usable_; }
     // In document order.
-    const std::vector<Node>& marked_texts() const { return marked_texts_; }
+    const std::vector<MarkedText>& marked_texts() const { return marked_texts_; }
     // In the order they closed.
     const std::vector<MarkedElement>& marked_elements() const { return marked_elements_; }
 
@@ -171,11 +179,13 @@ class PageReading final : public html::TreeObserver {
         TextSummary text;
         Node node;
         std::size_t order = 0;
+        SelectorSet selectors = 0;
     };
+    std::optional<CandidateNames> names_;
     std::vector<Open> open_;
     std::size_t order_ = 0;
     bool usable_ = true;
-    std::vector<Node> marked_texts_;
+    std::vector<MarkedText> marked_texts_;
     std::vector<MarkedElement> marked_elements_;
 };
 
@@ -189,13 +199,13 @@ struct Candidate {
 // The shortest of the marked elements that match a selector and that the parse read
 // whole (a candidate it was cut inside may have lost letters).
 std::optional<Node> shortest_candidate(const html::Document& page, const PageReading& reading) {
-    const CandidateNames names(page);
     std::vector<Candidate> candidates;
     for (const MarkedElement& element : reading.marked_elements()) {
         if (!page.is_whole(element.node)) continue;
-        names.match(element.node, [&](std::size_t selector) {
-            candidates.push_back({selector, element.order, element.node, element.length});
-        });
+        for (std::size_t selector = 0; selector <= any_span; ++selector) {
+            if (element.selectors & (SelectorSet{1} << selector))
+                candidates.push_back({selector, element.order, element.node, element.length});
+        }
     }
     if (candidates.empty()) return std::nullopt;
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {

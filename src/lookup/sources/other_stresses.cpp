@@ -144,7 +144,7 @@ std::vector<std::u32string> primary_other_stresses(
 }
 
 std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
-                                                    const std::vector<Node>& marked_texts,
+                                                    const std::vector<MarkedText>& marked_texts,
                                                     const LookupResult& result) {
     OtherStresses kept(result);
     const auto offer = [&](std::u32string_view token) {
@@ -164,11 +164,11 @@ std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
              !token.empty() && !kept.full(); token = next_marked_token(decoded, from))
             offer(token);
     };
-    for (const Node n : marked_texts) {
+    for (const MarkedText& marked : marked_texts) {
         if (kept.full()) break;
         // A text the parse was cut in may end in part of a word.
-        if (!page.is_whole(n.parent())) continue;
-        const std::string_view text = n.text();
+        if (!page.is_whole(marked.parent)) continue;
+        const std::string_view text = marked.content;
         // Texts can be long and hold few marks: only the stretch around each mark is
         // decoded, from the character before it that no token holds to the one after it.
         // The tree's texts are well-formed UTF-8, so the stretch decodes as it would within

@@ -39,11 +39,18 @@ std::vector<std::u32string> primary_other_stresses(
     const std::vector<headword::StressElement>& stresses, const headword::Reading& first,
     const LookupResult& result, std::size_t node_budget);
 
+// A text node of the page that holds U+0301: its parent, and its content, kept as the
+// page was read so that the tree need not be visited again for it.
+struct MarkedText {
+    html::Node parent;
+    std::string_view content;
+};
+
 // The fallback page: every marked token of the page's text, in page order (before the
 // chosen one too), and each further mark of a token. `marked_texts` are the page's text
 // nodes that hold U+0301, in document order.
 std::vector<std::u32string> fallback_other_stresses(const html::Document& page,
-                                                    const std::vector<html::Node>& marked_texts,
+                                                    const std::vector<MarkedText>& marked_texts,
                                                     const LookupResult& result);
 
 }  // namespace lirvanto
