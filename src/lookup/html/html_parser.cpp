@@ -183,7 +183,10 @@ xmlAttrPtr new_attribute(xmlDocPtr doc, OwnedNames& owned, const xmlChar* name) 
     if (!owned.owns(name)) return xmlNewDocProp(doc, name, nullptr);
     auto* attr = static_cast<xmlAttrPtr>(xmlMalloc(sizeof(xmlAttr)));
     if (!attr) return nullptr;
-    std::memset(attr, 0, sizeof(xmlAttr));
+    // Copied from a zeroed one: memset's code here is a string instruction, slower for a
+    // struct this small than the few plain stores this gives.
+    static constexpr xmlAttr ZEROED{};
+    std::memcpy(attr, &ZEROED, sizeof(xmlAttr));
     attr->type = XML_ATTRIBUTE_NODE;
     attr->name = name;
     attr->doc = doc;

@@ -96,6 +96,42 @@ unsigned block_may_start_dropped(const char* p) {
 }
 #endif
 
+#if defined(__SSE2__)
+// A bit for each of the 16 bytes at `p` that the table says may start a dropped
+// character: a control other than tab, LF, FF and CR, 0xC2, 0xE2, 0xEF, or one from 0xF0.
+unsigned block_starts_dropped(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto is = [&](int c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))); };
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+    const __m128i kept =
+        _mm_or_si128(_mm_or_si128(is('\t'), is('\n')), _mm_or_si128(is('\f'), is('\r')));
+    const __m128i from_f0 =
+        _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xF0))), v);
+    const __m128i leads =
+        _mm_or_si128(_mm_or_si128(is(0xC2), is(0xE2)), _mm_or_si128(is(0xEF), from_f0));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(kept, control), leads)));
+}
+#endif
+
+// Whether any byte of `text` may start a dropped character, without a branch a byte: most
+// texts hold none, and the white space between tags is most of a page's texts.
+bool may_hold_dropped(std::string_view text) {
+    const char* const p = text.data();
+#if defined(__SSE2__)
+    if (text.size() >= 16) {
+        unsigned leads = 0;
+        for (std::size_t i = 0; i + 16 <= text.size(); i += 16)
+            leads |= block_starts_dropped(p + i);
+        return (leads | block_starts_dropped(p + text.size() - 16)) != 0;
+    }
+#endif
+    bool any = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        any |= may_start_dropped(static_cast<unsigned char>(p[i]));
+    return any;
+}
+
 std::uint64_t word_at(const char* p) {
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
@@ -105,6 +141,10 @@ std::uint64_t word_at(const char* p) {
 }  // namespace
 
 void append_visible(std::string& out, std::string_view text) {
+    if (!may_hold_dropped(text)) {
+        out.append(text);
+        return;
+    }
     std::size_t kept = 0;  // start of the run not yet appended
     std::size_t i = 0;
     // At a byte that may start a dropped character: drops the character, or steps past

@@ -333,6 +333,7 @@ TEST(PageBytes, TextsLoseTheSameCharactersAtEveryOffset) {
                      {std::pair<std::string, std::string>{"", ""},
                       {"x", "x"},
                       {"\u200Bсловослово", "словослово"},
+                      {"\x01\u00AD\u200B\t\u00AD\n", "\t\n"},
                       {"словословослово", "словословослово"}}) {
                     const std::string text = head + c.piece + tail;
                     SCOPED_TRACE(testing::PrintToString(text));
