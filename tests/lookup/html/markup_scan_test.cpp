@@ -22,16 +22,17 @@ void PrintTo(const TagRead& r, std::ostream* os) {
         << r.tag_name << ", " << r.text_element << "}";
 }
 
-// Reads `tag` (what follows its "<") in two pieces, split at `split`.
-TagRead read_split(const std::string& tag, std::size_t split) {
+// Reads the tag (what follows its "<") that starts at `from` of `page` in two pieces, split
+// at `split`.
+TagRead read_split(const std::string& page, std::size_t from, std::size_t split) {
     StartTagScan scan;
     TagRead r;
     const auto on_name = [&] {
         ++r.names;
         return true;
     };
-    r.end = scan.read(tag, 0, split, on_name);
-    if (!scan.ended()) r.end = scan.read(tag, r.end, tag.size(), on_name);
+    r.end = scan.read(page, from, split, on_name);
+    if (!scan.ended()) r.end = scan.read(page, r.end, page.size(), on_name);
     r.ended = scan.ended();
     r.tag_name = scan.tag_name();
     r.text_element = scan.text_element();
@@ -41,6 +42,8 @@ TagRead read_split(const std::string& tag, std::size_t split) {
 // A tag is read the same whole and in two pieces split anywhere: the parse's budget reads
 // it a piece at a time, as the parser is handed the page.
 TEST(StartTagScan, ReadsTagsTheSameWholeAndInPieces) {
+    const std::string long_value =
+        "a t=\"" + std::string(70, 'y') + "'>\" u='" + std::string(130, '"') + "' v>";
     const std::string indented = "div" + std::string(40, ' ') + "\t\n\r\f" + std::string(20, '\n') +
                                  "class=x" + std::string(33, '\t') + ">";
     const struct {
@@ -65,12 +68,26 @@ TEST(StartTagScan, ReadsTagsTheSameWholeAndInPieces) {
         // Indented attributes, in runs longer than the 16 bytes taken at once; a vertical
         // tab is no white space in a tag.
         {indented, {indented.size(), true, 1, "div", ""}},
+        // Values longer than those blocks, holding the other quote and ">".
+        {long_value, {long_value.size(), true, 3, "a", ""}},
         {"a" + std::string(20, ' ') + "\v" + std::string(20, ' ') + "b>", {44, true, 2, "a", ""}},
     };
+    // Tags are read 64 bytes at a time where the page has them: each is read at offsets
+    // around those blocks' edges, and with the page going on past it or ending with it.
     for (const auto& c : cases) {
-        for (std::size_t split = 0; split <= c.tag.size(); ++split) {
-            SCOPED_TRACE(c.tag + " split at " + std::to_string(split));
-            EXPECT_EQ(read_split(c.tag, split), c.whole);
+        for (const std::size_t before : {0, 1, 40, 63, 64, 100}) {
+            for (const bool page_goes_on : {false, true}) {
+                if (page_goes_on && !c.whole.ended) continue;
+                const std::string page =
+                    std::string(before, 'x') + c.tag + (page_goes_on ? std::string(90, '=') : "");
+                TagRead whole = c.whole;
+                whole.end += before;
+                for (std::size_t split = before; split <= before + c.tag.size(); ++split) {
+                    SCOPED_TRACE(c.tag + " after " + std::to_string(before) + " split at " +
+                                 std::to_string(split));
+                    EXPECT_EQ(read_split(page, before, split), whole);
+                }
+            }
         }
     }
 }
