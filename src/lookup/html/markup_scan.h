@@ -32,13 +32,23 @@ inline std::size_t find_byte(std::string_view page, std::size_t from, std::size_
     const char* const base = page.data();
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8(c);
-    for (int block = 0; block < 4 && from < limit && from + 16 <= page.size(); ++block) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + from));
-        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
+    const auto hits_at = [&](std::size_t at) -> std::uint64_t {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    };
+    if (from < limit && page.size() >= 64 && from <= page.size() - 64) {
+        // The 64 bytes at once, with a single branch on what they hold.
+        const std::uint64_t hits = hits_at(from) | hits_at(from + 16) << 16 |
+                                   hits_at(from + 32) << 32 | hits_at(from + 48) << 48;
         if (hits != 0)
-            return std::min(limit, from + static_cast<std::size_t>(
-                                              std::countr_zero(static_cast<unsigned>(hits))));
-        from += 16;
+            return std::min(limit, from + static_cast<std::size_t>(std::countr_zero(hits)));
+        from += 64;
+    } else {
+        for (; from < limit && from + 16 <= page.size(); from += 16) {
+            const std::uint64_t hits = hits_at(from);
+            if (hits != 0)
+                return std::min(limit, from + static_cast<std::size_t>(std::countr_zero(hits)));
+        }
     }
 #endif
     if (from >= limit) return limit;
@@ -176,12 +186,12 @@ inline std::size_t pass_white_space(const char* p, std::size_t at, std::size_t l
 #if defined(__SSE2__)
         while (at + 16 <= limit && kind(p[at]) == SPACE) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-            const __m128i space = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\f'))));
+            const __m128i space =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\f'))));
             const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu;
             if (other != 0) return at + static_cast<std::size_t>(std::countr_zero(other));
             at += 16;
