@@ -181,19 +181,29 @@ inline unsigned char kind(char c) { return TABLE.of[static_cast<unsigned char>(c
 // of it are taken 16 bytes at a time where SSE2 is there.
 inline std::size_t pass_white_space(const char* p, std::size_t at, std::size_t limit) {
     using namespace markup_bytes;
+#if defined(__SSE2__)
+    // A bit for each of the 16 bytes at `from` that is no white space.
+    const auto others_at = [&](std::size_t from) -> std::uint64_t {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        const __m128i space = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(is(' '), is('\n')), _mm_or_si128(is('\t'), is('\r'))),
+            is('\f'));
+        return ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu;
+    };
+#endif
     while (at < limit && kind(p[at]) == SPACE) {
         ++at;
 #if defined(__SSE2__)
+        // A run, as most indents are, 32 bytes at once with one branch.
+        while (at + 32 <= limit && kind(p[at]) == SPACE) {
+            const std::uint64_t others = others_at(at) | others_at(at + 16) << 16;
+            if (others != 0) return at + static_cast<std::size_t>(std::countr_zero(others));
+            at += 32;
+        }
         while (at + 16 <= limit && kind(p[at]) == SPACE) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-            const __m128i space =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-                             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\f'))));
-            const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu;
-            if (other != 0) return at + static_cast<std::size_t>(std::countr_zero(other));
+            const std::uint64_t others = others_at(at);
+            if (others != 0) return at + static_cast<std::size_t>(std::countr_zero(others));
             at += 16;
         }
 #endif
