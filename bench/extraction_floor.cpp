@@ -4,8 +4,8 @@
 // falls on both alike, and times each with the thread's own processor time. The first of
 // each few is not counted: right after the other kind, the allocator's free lists are
 // shaped by the other's tree, which is neither's own case (one parse interleaved with the
-// other gives either side up to a fifth more or less). Prints the medians and their
-// ratio:
+// other gives either side up to a fifth more or less). Prints the medians of the times
+// and the median of the rounds' ratios:
 //   lirvanto_extraction_floor primary|fallback FILE [ROUNDS]
 // The bare parse is libxml2's HTML parser with its own tree builder (as
 // lirvanto_bare_parse); the extraction is what follows a response: decoding the body,
@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
     bool found = extract(*page, primary);  // warms both up
     lirvanto::bench::bare_parse(*page);
     constexpr int RUNS_OF_ONE_KIND = 4;  // the first of them not counted
-    std::vector<double> extraction, bare;
+    std::vector<double> extraction, bare, ratios;
     for (int round = 0; round < rounds; ++round) {
+        std::vector<double> round_extraction, round_bare;
         for (int turn = 0; turn < 2; ++turn) {
             const bool bare_now = (turn == 0) == (round % 2 == 0);
             for (int run = 0; run < RUNS_OF_ONE_KIND; ++run) {
@@ -75,12 +76,17 @@ int main(int argc, char** argv) {
                 } else {
                     found = extract(*page, primary) && found;
                 }
-                if (run > 0) (bare_now ? bare : extraction).push_back(thread_cpu_ms() - start);
+                if (run > 0)
+                    (bare_now ? round_bare : round_extraction).push_back(thread_cpu_ms() - start);
             }
         }
+        extraction.insert(extraction.end(), round_extraction.begin(), round_extraction.end());
+        bare.insert(bare.end(), round_bare.begin(), round_bare.end());
+        ratios.push_back(median(round_extraction) / median(round_bare));
     }
-    const double e = median(extraction), b = median(bare);
-    std::printf("extraction %.2f ms, bare parse %.2f ms: %.3fx%s\n", e, b, e / b,
-                found ? "" : " (the source found nothing)");
+    // The ratio within each round, where the machine's state falls on both alike: the
+    // machine drifts between rounds, and a ratio of the overall medians would take it in.
+    std::printf("extraction %.2f ms, bare parse %.2f ms: %.3fx%s\n", median(extraction),
+                median(bare), median(ratios), found ? "" : " (the source found nothing)");
     return 0;
 }
