@@ -1,9 +1,10 @@
 #include "lookup/sources/fallback_source.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "lookup/html/page.h"
@@ -199,22 +200,19 @@ struct Candidate {
 // The shortest of the marked elements that match a selector and that the parse read
 // whole (a candidate it was cut inside may have lost letters).
 std::optional<Node> shortest_candidate(const html::Document& page, const PageReading& reading) {
-    std::vector<Candidate> candidates;
+    // Among equally short ones, the earlier selector's, then the first in document order.
+    // An element's later selectors never win over its first, of the same length and place.
+    const auto better = [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.length, a.selector, a.order) < std::tie(b.length, b.selector, b.order);
+    };
+    std::optional<Candidate> best;
     for (const MarkedElement& element : reading.marked_elements()) {
         if (!page.is_whole(element.node)) continue;
-        for (std::size_t selector = 0; selector <= any_span; ++selector) {
-            if (element.selectors & (SelectorSet{1} << selector))
-                candidates.push_back({selector, element.order, element.node, element.length});
-        }
+        const Candidate candidate{static_cast<std::size_t>(std::countr_zero(element.selectors)),
+                                  element.order, element.node, element.length};
+        if (!best || better(candidate, *best)) best = candidate;
     }
-    if (candidates.empty()) return std::nullopt;
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.selector != b.selector ? a.selector < b.selector : a.order < b.order;
-    });
-    const Candidate* best = &candidates.front();
-    for (const Candidate& c : candidates) {
-        if (c.length < best->length) best = &c;
-    }
+    if (!best) return std::nullopt;
     return best->node;
 }
 
