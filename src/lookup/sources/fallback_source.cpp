@@ -7,7 +7,6 @@
 #include <tuple>
 #include <vector>
 
-#include "lookup/html/page.h"
 #include "lookup/sources/marked_token.h"
 #include "lookup/sources/other_stresses.h"
 #include "lookup/sources/site_settings.h"
@@ -126,22 +125,21 @@ struct MarkedElement {
     SelectorSet selectors;
 };
 
-// The one reading of the page the fallback needs: the texts that hold U+0301 and the
-// candidates whose text does, with that text's length. It is told of the tree in
-// document order, either as the parse builds it (TreeObserver) or by a walk of the
-// finished tree. Each node is read as it is told of: on a large page, visiting the tree
-// again afterwards would take it from memory once more.
-class PageReading final : public html::TreeObserver {
+// The one reading of the page the fallback needs (PageReader): the texts that hold U+0301
+// and the candidates whose text does, with that text's length. Each node is read as it is
+// told of: on a large page, visiting the tree again afterwards would take it from memory
+// once more.
+class PageReading final : public PageReader {
   public:
     PageReading() { open_.push_back({{}, Node()}); }  // the document
 
     void began(const html::Names& names) override { names_.emplace(names); }
     void comment_added(Node) override {}
     void opened(Node element) override {
-        if (usable_) open_.push_back({{}, element, order_++, names_->match(element)});
+        if (usable()) open_.push_back({{}, element, order_++, names_->match(element)});
     }
     void text_added(Node text, std::string_view content) override {
-        if (!usable_) return;
+        if (!usable()) return;
         // Each text belongs to the element innermost open, or to the document.
         const Node parent = text.parent();
         if (open_.size() == 1 ? !parent.is_document() : parent != open_.back().node)
@@ -151,7 +149,7 @@ class PageReading final : public html::TreeObserver {
         open_.back().text.add(piece);
     }
     void closed(Node element) override {
-        if (!usable_) return;
+        if (!usable()) return;
         if (open_.size() < 2 || open_.back().node != element) return reshaped();
         const Open done = open_.back();
         open_.pop_back();
@@ -159,21 +157,11 @@ class PageReading final : public html::TreeObserver {
         if (done.selectors != 0 && done.text.pieces > 0 && done.text.has_acute)
             marked_elements_.push_back({element, done.order, done.text.length(), done.selectors});
     }
-    // What it was told no longer holds: the page is walked instead.
-    void reshaped() override { usable_ = false; }
 
-    bool usable() const { return usable_; }
     // In document order.
     const std::vector<MarkedText>& marked_texts() const { return marked_texts_; }
     // In the order they closed.
     const std::vector<MarkedElement>& marked_elements() const { return marked_elements_; }
-
-    // The same reading, by a walk of the finished tree.
-    static PageReading of(const html::Document& page) {
-        PageReading reading;
-        html::retell(page, reading);
-        return reading;
-    }
 
   private:
     struct Open {
@@ -185,7 +173,6 @@ class PageReading final : public html::TreeObserver {
     std::optional<CandidateNames> names_;
     std::vector<Open> open_;
     std::size_t order_ = 0;
-    bool usable_ = true;
     std::vector<MarkedText> marked_texts_;
     std::vector<MarkedElement> marked_elements_;
 };
@@ -251,15 +238,11 @@ std::string fallback_address(std::u32string_view word) {
 }
 
 std::optional<LookupResult> extract_fallback(const html::Document& page) {
-    return extract(page, PageReading::of(page));
+    return extract(page, read_finished<PageReading>(page));
 }
 
 PageResult read_fallback_page(std::string_view body, std::string_view content_type) {
-    PageReading reading;
-    html::Document page = parse_page(body, content_type, &reading);
-    std::optional<LookupResult> result =
-        reading.usable() ? extract(page, reading) : extract_fallback(page);
-    return {std::move(page), std::move(result)};
+    return read_as_parsed<PageReading>(body, content_type, extract);
 }
 
 }  // namespace lirvanto

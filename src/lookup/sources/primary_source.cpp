@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "lookup/html/page.h"
 #include "lookup/sources/headword.h"
 #include "lookup/sources/other_stresses.h"
 #include "lookup/sources/site_settings.h"
@@ -53,12 +52,11 @@ struct LandmarkNames {
     html::Name audio, h4, class_attribute;
 };
 
-// The page's landmarks, told of the tree in document order: as the parse builds it
-// (TreeObserver), or by a walk of the finished tree. An <audio> is the first one of every
+// The page's landmarks, read in document order (PageReader). An <audio> is the first one of every
 // heading still open without one, so each heading is settled once and the reading stays
 // linear however the headings nest; likewise each stress element's container is the
 // innermost one open.
-class LandmarkReading final : public html::TreeObserver {
+class LandmarkReading final : public PageReader {
   public:
     void began(const html::Names& names) override { names_.emplace(names); }
     void text_added(Node, std::string_view) override { ++found_.nodes; }
@@ -87,18 +85,7 @@ class LandmarkReading final : public html::TreeObserver {
         if (!open_without_audio_.empty() && found_.headings[open_without_audio_.back()].first == n)
             open_without_audio_.pop_back();
     }
-    // What it was told no longer holds: the page is walked instead.
-    void reshaped() override { usable_ = false; }
-
-    bool usable() const { return usable_; }
     const PageLandmarks& landmarks() const { return found_; }
-
-    // The same reading, by a walk of the finished tree.
-    static PageLandmarks of(const html::Document& page) {
-        LandmarkReading reading;
-        html::retell(page, reading);
-        return std::move(reading.found_);
-    }
 
   private:
     static PageLandmarks with_the_document() {
@@ -111,7 +98,6 @@ class LandmarkReading final : public html::TreeObserver {
     PageLandmarks found_ = with_the_document();
     std::vector<std::size_t> open_without_audio_;
     std::vector<Node> open_containers_;
-    bool usable_ = true;
 };
 
 // The stress elements whose container the parse read to its end: a container cut short
@@ -171,15 +157,14 @@ std::optional<LookupResult> extract(const html::Document& page, const PageLandma
 }  // namespace
 
 std::optional<LookupResult> extract_primary(const html::Document& page) {
-    return extract(page, LandmarkReading::of(page));
+    return extract(page, read_finished<LandmarkReading>(page).landmarks());
 }
 
 PageResult read_primary_page(std::string_view body, std::string_view content_type) {
-    LandmarkReading reading;
-    html::Document page = parse_page(body, content_type, &reading);
-    std::optional<LookupResult> result =
-        reading.usable() ? extract(page, reading.landmarks()) : extract_primary(page);
-    return {std::move(page), std::move(result)};
+    return read_as_parsed<LandmarkReading>(
+        body, content_type, [](const html::Document& page, const LandmarkReading& reading) {
+            return extract(page, reading.landmarks());
+        });
 }
 
 }  // namespace lirvanto
