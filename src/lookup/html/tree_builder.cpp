@@ -44,8 +44,7 @@ bool TreeBuilder::add(xmlNodePtr node, std::string_view text) {
     if (!observer_) return true;
     if (added != node) {
         // Merged into the text before it: no node of its own to tell of.
-        observer_->reshaped();
-        observer_ = nullptr;
+        stop_telling();
     } else if (node->type == XML_TEXT_NODE) {
         observer_->text_added(Node(node), text);
     } else {
@@ -89,6 +88,12 @@ bool TreeBuilder::flush_text() {
     return added;
 }
 
+void TreeBuilder::stop_telling() {
+    if (!observer_) return;
+    observer_->reshaped();
+    observer_ = nullptr;
+}
+
 void TreeBuilder::cut_back() {
     const std::size_t depth = tree_entries_.size();
     if (depth < CUT_TO_DEPTH + MOVED_UP) return;
@@ -96,10 +101,7 @@ void TreeBuilder::cut_back() {
     const auto first_moved = tree_entries_.end() - MOVED_UP;
     xmlNodePtr moved = open_[*first_moved];
     tree_entries_.erase(first_closed, first_moved);
-    if (observer_) {
-        observer_->reshaped();
-        observer_ = nullptr;
-    }
+    stop_telling();
     xmlUnlinkNode(moved);
     xmlAddChild(open_[tree_entries_[CUT_TO_DEPTH - 1]], moved);
 }

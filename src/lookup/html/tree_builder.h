@@ -54,6 +54,8 @@ class TreeBuilder {
     // Adds `node`; `text` is its content when it is a text.
     bool add(xmlNodePtr node, std::string_view text);
     void cut_back();
+    // The tree's shape changes behind the observer: it is told so, and of nothing more.
+    void stop_telling();
 
     xmlDocPtr doc_;
     TreeObserver* observer_;
