@@ -82,23 +82,9 @@ bool word_may_start_dropped(std::uint64_t w) {
 }
 
 #if defined(__SSE2__)
-// A bit for each of the 16 bytes at `p` that may start a dropped character: a superset of
-// the table's leads (every byte below 0x20, 0xC2, and every byte from 0xE2 up), in a few
-// instructions, as most blocks of text, ASCII or Cyrillic, have none.
-unsigned block_may_start_dropped(const char* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i below_space = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-    const __m128i from_e2 =
-        _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xE2))), v);
-    const __m128i c2 = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xC2)));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(below_space, from_e2), c2)));
-}
-#endif
-
-#if defined(__SSE2__)
 // A bit for each of the 16 bytes at `p` that the table says may start a dropped
-// character: a control other than tab, LF, FF and CR, 0xC2, 0xE2, 0xEF, or one from 0xF0.
+// character: a control other than tab, LF, FF and CR, 0xC2, 0xE2, 0xEF, or one from 0xF0;
+// in a few instructions, as most blocks of text, ASCII or Cyrillic, have none.
 unsigned block_starts_dropped(const char* p) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const auto is = [&](int c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))); };
@@ -163,7 +149,7 @@ void append_visible(std::string& out, std::string_view text) {
 #if defined(__SSE2__)
     // 16 bytes at a time, straight to the next byte that may start a dropped character.
     while (text.size() - i >= 16) {
-        const unsigned leads = block_may_start_dropped(text.data() + i);
+        const unsigned leads = block_starts_dropped(text.data() + i);
         if (leads == 0) {
             i += 16;
             continue;
@@ -174,7 +160,7 @@ void append_visible(std::string& out, std::string_view text) {
     // The rest of a text of 16 bytes or more: in the block that ends with it.
     while (text.size() >= 16 && i < text.size()) {
         const std::size_t block = text.size() - 16;
-        const unsigned leads = block_may_start_dropped(text.data() + block) >> (i - block);
+        const unsigned leads = block_starts_dropped(text.data() + block) >> (i - block);
         if (leads == 0) {
             i = text.size();
             break;
