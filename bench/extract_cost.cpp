@@ -16,8 +16,6 @@
 #include <string_view>
 
 #include "lookup/html/html.h"
-#include "lookup/sources/fallback_source.h"
-#include "lookup/sources/primary_source.h"
 #include "page_file.h"
 #include "page_generator.h"
 
@@ -44,12 +42,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string& body = *read;
-    const auto extract = [&] {
-        constexpr std::string_view CONTENT_TYPE = "text/html; charset=utf-8";
-        return (site == bench::Site::primary ? read_primary_page(body, CONTENT_TYPE)
-                                             : read_fallback_page(body, CONTENT_TYPE))
-            .result;
-    };
+    const auto extract = [&] { return bench::read_site_page(site, body); };
 
     if (warm) extract();
     CALLGRIND_START_INSTRUMENTATION;

@@ -11,22 +11,14 @@
 namespace lirvanto::bench {
 namespace {
 
-// What follows a response: the page read as it is parsed.
-std::optional<LookupResult> extract(Site site, const std::string& body,
-                                    std::string_view content_type) {
-    return (site == Site::primary ? read_primary_page(body, content_type)
-                                  : read_fallback_page(body, content_type))
-        .result;
-}
-
 void BM_Extract(benchmark::State& state, Site site) {
     const std::string body = make_page(site, static_cast<std::size_t>(state.range(0)));
-    if (extract(site, body, "text/html; charset=utf-8") != expected_result(site)) {
+    if (read_site_page(site, body) != expected_result(site)) {
         state.SkipWithError("the generated page did not give the expected result");
         return;
     }
     for (auto _ : state) {
-        auto result = extract(site, body, "text/html; charset=utf-8");
+        auto result = read_site_page(site, body);
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));

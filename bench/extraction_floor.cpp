@@ -21,9 +21,8 @@
 #include <vector>
 
 #include "bare_parse.h"
-#include "lookup/sources/fallback_source.h"
-#include "lookup/sources/primary_source.h"
 #include "page_file.h"
+#include "page_generator.h"
 
 namespace {
 
@@ -33,11 +32,8 @@ double thread_cpu_ms() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
-bool extract(const std::string& page, bool primary) {
-    constexpr std::string_view CONTENT_TYPE = "text/html; charset=utf-8";
-    return (primary ? lirvanto::read_primary_page(page, CONTENT_TYPE)
-                    : lirvanto::read_fallback_page(page, CONTENT_TYPE))
-        .result.has_value();
+bool extract(const std::string& page, lirvanto::bench::Site site) {
+    return lirvanto::bench::read_site_page(site, page).has_value();
 }
 
 double median(std::vector<double> values) {
@@ -60,8 +56,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int rounds = argc == 4 ? std::max(1, std::atoi(argv[3])) : 31;
-    const bool primary = site == "primary";
-    bool found = extract(*page, primary);  // warms both up
+    const auto which =
+        site == "primary" ? lirvanto::bench::Site::primary : lirvanto::bench::Site::fallback;
+    bool found = extract(*page, which);  // warms both up
     lirvanto::bench::bare_parse(*page);
     constexpr int RUNS_OF_ONE_KIND = 4;  // the first of them not counted
     std::vector<double> extraction, bare, ratios;
@@ -74,7 +71,7 @@ int main(int argc, char** argv) {
                 if (bare_now) {
                     lirvanto::bench::bare_parse(*page);
                 } else {
-                    found = extract(*page, primary) && found;
+                    found = extract(*page, which) && found;
                 }
                 if (run > 0)
                     (bare_now ? round_bare : round_extraction).push_back(thread_cpu_ms() - start);

@@ -3,6 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "lookup/sources/fallback_source.h"
+#include "lookup/sources/primary_source.h"
+
 namespace lirvanto::bench {
 
 namespace {
@@ -209,6 +212,13 @@ LookupResult expected_result(Site site) {
         return {U"слово", 2, U"сло\u0301во", "https://slovnyk.ua/audio/words/slovo.mp3"};
     }
     return {U"слово", 2, U"сло\u0301во", std::nullopt};
+}
+
+std::optional<LookupResult> read_site_page(Site site, std::string_view body) {
+    constexpr std::string_view CONTENT_TYPE = "text/html; charset=utf-8";
+    return (site == Site::primary ? read_primary_page(body, CONTENT_TYPE)
+                                  : read_fallback_page(body, CONTENT_TYPE))
+        .result;
 }
 
 }  // namespace lirvanto::bench

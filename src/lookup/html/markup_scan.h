@@ -178,7 +178,7 @@ inline unsigned char kind(char c) { return TABLE.of[static_cast<unsigned char>(c
 }  // namespace markup_bytes
 
 // Past the white space at page[at, limit): pages indent their tags' attributes, so runs
-// of it are taken 16 bytes at a time where SSE2 is there.
+// of it are taken 32 and then 16 bytes at a time where SSE2 is there.
 inline std::size_t pass_white_space(const char* p, std::size_t at, std::size_t limit) {
     using namespace markup_bytes;
 #if defined(__SSE2__)
